@@ -26,6 +26,7 @@
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfBridge.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 
@@ -35,6 +36,9 @@ using fresh_process::FiguresDescriptor;
 using fresh_process::MonotonicSeconds;
 
 constexpr const char* DrawingVariable = "PLUVEXIS_DRAWING_BENCH_FILE";
+// Set (to anything), the child ticks every cover of the shipped ground-cover table besides the
+// drawing's two, as a new user does: most of them name layers the drawing does not have.
+constexpr const char* EveryCoverVariable = "PLUVEXIS_DRAWING_BENCH_EVERY_COVER";
 constexpr double Lot = 100;  // ft, a lot's side
 
 // Entities in the form of one release: R2000 (LWPOLYLINE, subclass markers, CR LF, as the fixture
@@ -337,8 +341,20 @@ public:
   std::string Last, Logged;
 };
 
+// Counts the redraws the import asks of the drawing window: the program's window makes its shapes
+// and paints again after each (once a paint), which this headless one leaves out.
+class TCountingView : public TDrawingView {
+public:
+  void ShowDrawing(const TOpenDrawing&) override { ++Redraws; }
+  void RaiseDrawing(const TOpenDrawing&) override {}
+  void BringIntoView(const TOpenDrawing&, const std::vector<std::string>&) override {}
+  void CloseDrawing(const TOpenDrawing&) override {}
+  int Redraws = 0;
+};
+
 // The measured process: a copy of the drawing in a folder of its own, imported once into a
-// project with the grass, the pond (the pavement layer, CN 98) and the boundary layers.
+// project with the grass, the pond (the pavement layer, CN 98) and the boundary layers (and, with
+// EveryCoverVariable, every cover of the shipped table).
 [[noreturn]] void RunChild(const char* drawing) {
   network_bench::PrepareProgram();
   SetDrawingLinkPause([](int) {});  // the half-second flash of each layer checked is no work
@@ -351,6 +367,9 @@ public:
   project.SetInputUnits("English");
   project.SetReportUnits("English");
   SetDrawingImportSettings(project, "Pond");
+  if (std::getenv(EveryCoverVariable) != nullptr) project.GroundCoverKeys.clear();
+  TCountingView view;
+  SetDrawingView(&view);
   // A drawing that names its unit is taken in it (Automatic), as the grids in millimetres and
   // kilometres must be; one of release 12 names none, and is taken in feet.
   {
@@ -375,25 +394,26 @@ public:
   getrusage(RUSAGE_SELF, &usage);
   const unsigned long long hash =
       Fnv(ReadFileToString(folder + "Site.dxf"), Fnv(ReadFileToString(folder + "Site~SubAreas.csv"), Fnv(status.Logged)));
-  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f %.6f\n", ok ? 1 : 0, end - start,
+  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f %.6f %d\n", ok ? 1 : 0, end - start,
           static_cast<long>(peak / 1024), fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
-          project.NodeCount(true), hash, status.OpenedBytes, status.ImportingDataSeconds);
+          project.NodeCount(true), hash, status.OpenedBytes, status.ImportingDataSeconds, view.Redraws);
   std::filesystem::remove_all(folder);
   _exit(ok ? 0 : 1);
 }
 
 void ImportFreshly(benchmark::State& state, const std::string& file) {
-  double peak = 0, user = 0, system = 0, nodes = 0, opened = 0, importing = 0;
+  double peak = 0, user = 0, system = 0, nodes = 0, opened = 0, importing = 0, redraws = 0;
   std::string hash;
   for (auto _ : state) {
     const fresh_process::TRun run = fresh_process::Run(DrawingVariable, file);
-    int ok = 0, nodeCount = 0;
+    int ok = 0, nodeCount = 0, redrawCount = 0;
     double seconds = 0, userSeconds = 0, systemSeconds = 0;
     long peakKb = 0;
     double openedBytes = 0, importingSeconds = 0;
     char hashText[32] = {};
-    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s %lf %lf", &ok, &seconds, &peakKb,
-                    &userSeconds, &systemSeconds, &nodeCount, hashText, &openedBytes, &importingSeconds) != 9 ||
+    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s %lf %lf %d", &ok, &seconds, &peakKb,
+                    &userSeconds, &systemSeconds, &nodeCount, hashText, &openedBytes, &importingSeconds,
+                    &redrawCount) != 10 ||
         ok != 1 || !run.Exited) {
       state.SkipWithError("the fresh process failed");
       return;
@@ -403,6 +423,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
     nodes = nodeCount;
     opened += openedBytes;
     importing += importingSeconds;
+    redraws += redrawCount;
     hash = hashText;
   }
   const double runs = static_cast<double>(state.iterations());
@@ -415,6 +436,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
   state.counters["user_s"] = user / runs;
   state.counters["sys_s"] = system / runs;
   state.counters["importing_data_s"] = importing / runs;
+  state.counters["redraws"] = redraws / runs;
   state.SetLabel("results " + hash);
 }
 
@@ -450,10 +472,15 @@ void BM_ImportLotGridInUnits(benchmark::State& state) {
 }
 
 // The step "Importing data" takes each subcatchment's sub-areas as the table's lines come: its
-// time a roof (importing_data_s over the roofs) stays level from 5,000 roofs to 100,000.
+// time a roof (importing_data_s over the roofs) stays level from 5,000 roofs to 100,000. With
+// every_cover 1, every cover of the shipped table is ticked beside the drawing's two: the covers
+// whose layers hold nothing should cost next to nothing, and ask for no redraw.
 void BM_ImportRoofs(benchmark::State& state) {
   const int roofs = static_cast<int>(state.range(0));
+  const bool every = state.range(1) != 0;
+  if (every) setenv(EveryCoverVariable, "1", 1);
   ImportFreshly(state, DrawingFile("roofs" + std::to_string(roofs), [roofs] { return RoofSite(roofs); }));
+  unsetenv(EveryCoverVariable);
   state.counters["importing_data_us/roof"] = state.counters["importing_data_s"] * 1e6 / roofs;
 }
 
@@ -525,10 +552,8 @@ BENCHMARK(BM_ImportRoofs)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->ArgName("roofs")
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(100000);
+    ->ArgNames({"roofs", "every_cover"})
+    ->ArgsProduct({{5000, 20000, 100000}, {0, 1}});
 
 BENCHMARK(BM_ImportIslands)
     ->Unit(benchmark::kMillisecond)
