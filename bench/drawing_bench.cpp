@@ -26,6 +26,7 @@
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfBridge.h"
 #include "project/Futils.h"
 #include "project/Project.h"
 
@@ -35,6 +36,9 @@ using fresh_process::FiguresDescriptor;
 using fresh_process::MonotonicSeconds;
 
 constexpr const char* DrawingVariable = "PLUVEXIS_DRAWING_BENCH_FILE";
+// Set (to anything), the child ticks every cover of the shipped ground-cover table besides the
+// drawing's two, as a new user does: most of them name layers the drawing does not have.
+constexpr const char* EveryCoverVariable = "PLUVEXIS_DRAWING_BENCH_EVERY_COVER";
 constexpr double Lot = 100;  // ft, a lot's side
 
 // Entities in the form of one release: R2000 (LWPOLYLINE, subclass markers, CR LF, as the fixture
@@ -78,6 +82,21 @@ public:
     }
     if (!R12) Add(100, "AcDbText");
     if (Full) Add(73, "0");
+  }
+  // A solid hatch of an outer path and its islands, each a polyline path (release 2000).
+  void Hatch(const std::string& layer, const std::vector<std::array<double, 2>>& outer,
+             const std::vector<std::vector<std::array<double, 2>>>& islands) {
+    Start("HATCH", layer, "AcDbHatch");
+    Add(10, "0.0"), Add(20, "0.0"), Add(30, "0.0"), Add(210, "0.0"), Add(220, "0.0"), Add(230, "1.0");
+    Add(2, "SOLID"), Add(70, "1"), Add(71, "0"), Add(91, std::to_string(1 + islands.size()));
+    const auto path = [&](const std::vector<std::array<double, 2>>& ring, bool isOuter) {
+      Add(92, isOuter ? "3" : "2"), Add(72, "0"), Add(73, "1"), Add(93, std::to_string(ring.size()));
+      for (const auto& [x, y] : ring) Add(10, Number(x)), Add(20, Number(y));
+      Add(97, "0");
+    };
+    path(outer, true);
+    for (const auto& island : islands) path(island, false);
+    Add(75, "1"), Add(76, "1"), Add(98, "1"), Add(10, Number(outer[0][0] + 1)), Add(20, Number(outer[0][1] + 1));
   }
   void Circle(const std::string& layer, double x, double y, double radius) {
     Start("CIRCLE", layer, R12 ? nullptr : "AcDbCircle");
@@ -208,6 +227,43 @@ std::string RoofSite(int roofs) {
   return d.Drawing();
 }
 
+// A site of that many lots of 100 x 100 ft in a square grid, each with its number and a roof of
+// 30 x 30 ft on the pavement layer, on one soil; the lawn is hatched either as one hatch over the
+// whole grid with every roof an island, or lot by lot, each lot's hatch with its roof an island.
+// Both give the same ground.
+std::string IslandSite(int lots, bool oneHatch) {
+  const int columns = static_cast<int>(std::ceil(std::sqrt(lots)));
+  const int rows = (lots + columns - 1) / columns;
+  TDrawingText d(false);
+  using TRing = std::vector<std::array<double, 2>>;
+  const auto box = [](double x, double y, double width, double height) -> TRing {
+    return {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+  };
+  const auto roof = [&](int i) { return box(East + (i % columns) * Lot + 35, North + (i / columns) * Lot + 35, 30, 30); };
+  d.Polyline("SOILS", box(East, North, columns * Lot, rows * Lot));
+  d.Label("SOIL-LETTERS", East + 1, North + 1, "B");
+  if (oneHatch) {
+    // The lots of a last row left short are not the lawn's.
+    std::vector<TRing> islands;
+    for (int i = 0; i < lots; ++i) islands.push_back(roof(i));
+    const int full = lots / columns, rest = lots % columns;
+    TRing outer = box(East, North, columns * Lot, full * Lot);
+    if (rest > 0)
+      outer = {{East, North}, {East + columns * Lot, North}, {East + columns * Lot, North + full * Lot},
+               {East + rest * Lot, North + full * Lot}, {East + rest * Lot, North + (full + 1) * Lot},
+               {East, North + (full + 1) * Lot}};
+    d.Hatch("COVER-GRASS", outer, islands);
+  }
+  for (int i = 0; i < lots; ++i) {
+    const double x = East + (i % columns) * Lot, y = North + (i / columns) * Lot;
+    d.Polyline("SUBCATS", box(x, y, Lot, Lot));
+    d.Label("SUBCAT-NUMBERS", x + 5, y + 90, std::to_string(i + 1) + "S");
+    d.Polyline("COVER-PAVEMENT", roof(i));
+    if (!oneHatch) d.Hatch("COVER-GRASS", box(x, y, Lot, Lot), {roof(i)});
+  }
+  return d.Drawing();
+}
+
 // The drawings written so far; removed at exit.
 struct TDrawingFiles {
   std::map<std::string, std::string> Names;
@@ -285,8 +341,20 @@ public:
   std::string Last, Logged;
 };
 
+// Counts the redraws the import asks of the drawing window: the program's window makes its shapes
+// and paints again after each (once a paint), which this headless one leaves out.
+class TCountingView : public TDrawingView {
+public:
+  void ShowDrawing(const TOpenDrawing&) override { ++Redraws; }
+  void RaiseDrawing(const TOpenDrawing&) override {}
+  void BringIntoView(const TOpenDrawing&, const std::vector<std::string>&) override {}
+  void CloseDrawing(const TOpenDrawing&) override {}
+  int Redraws = 0;
+};
+
 // The measured process: a copy of the drawing in a folder of its own, imported once into a
-// project with the grass, the pond (the pavement layer, CN 98) and the boundary layers.
+// project with the grass, the pond (the pavement layer, CN 98) and the boundary layers (and, with
+// EveryCoverVariable, every cover of the shipped table).
 [[noreturn]] void RunChild(const char* drawing) {
   network_bench::PrepareProgram();
   SetDrawingLinkPause([](int) {});  // the half-second flash of each layer checked is no work
@@ -299,6 +367,9 @@ public:
   project.SetInputUnits("English");
   project.SetReportUnits("English");
   SetDrawingImportSettings(project, "Pond");
+  if (std::getenv(EveryCoverVariable) != nullptr) project.GroundCoverKeys.clear();
+  TCountingView view;
+  SetDrawingView(&view);
   // A drawing that names its unit is taken in it (Automatic), as the grids in millimetres and
   // kilometres must be; one of release 12 names none, and is taken in feet.
   {
@@ -323,25 +394,26 @@ public:
   getrusage(RUSAGE_SELF, &usage);
   const unsigned long long hash =
       Fnv(ReadFileToString(folder + "Site.dxf"), Fnv(ReadFileToString(folder + "Site~SubAreas.csv"), Fnv(status.Logged)));
-  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f %.6f\n", ok ? 1 : 0, end - start,
+  dprintf(FiguresDescriptor, "%d %.9f %ld %.6f %.6f %d %016llx %.0f %.6f %d\n", ok ? 1 : 0, end - start,
           static_cast<long>(peak / 1024), fresh_process::Seconds(usage.ru_utime), fresh_process::Seconds(usage.ru_stime),
-          project.NodeCount(true), hash, status.OpenedBytes, status.ImportingDataSeconds);
+          project.NodeCount(true), hash, status.OpenedBytes, status.ImportingDataSeconds, view.Redraws);
   std::filesystem::remove_all(folder);
   _exit(ok ? 0 : 1);
 }
 
 void ImportFreshly(benchmark::State& state, const std::string& file) {
-  double peak = 0, user = 0, system = 0, nodes = 0, opened = 0, importing = 0;
+  double peak = 0, user = 0, system = 0, nodes = 0, opened = 0, importing = 0, redraws = 0;
   std::string hash;
   for (auto _ : state) {
     const fresh_process::TRun run = fresh_process::Run(DrawingVariable, file);
-    int ok = 0, nodeCount = 0;
+    int ok = 0, nodeCount = 0, redrawCount = 0;
     double seconds = 0, userSeconds = 0, systemSeconds = 0;
     long peakKb = 0;
     double openedBytes = 0, importingSeconds = 0;
     char hashText[32] = {};
-    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s %lf %lf", &ok, &seconds, &peakKb,
-                    &userSeconds, &systemSeconds, &nodeCount, hashText, &openedBytes, &importingSeconds) != 9 ||
+    if (std::sscanf(run.Figures.c_str(), "%d %lf %ld %lf %lf %d %31s %lf %lf %d", &ok, &seconds, &peakKb,
+                    &userSeconds, &systemSeconds, &nodeCount, hashText, &openedBytes, &importingSeconds,
+                    &redrawCount) != 10 ||
         ok != 1 || !run.Exited) {
       state.SkipWithError("the fresh process failed");
       return;
@@ -351,6 +423,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
     nodes = nodeCount;
     opened += openedBytes;
     importing += importingSeconds;
+    redraws += redrawCount;
     hash = hashText;
   }
   const double runs = static_cast<double>(state.iterations());
@@ -363,6 +436,7 @@ void ImportFreshly(benchmark::State& state, const std::string& file) {
   state.counters["user_s"] = user / runs;
   state.counters["sys_s"] = system / runs;
   state.counters["importing_data_s"] = importing / runs;
+  state.counters["redraws"] = redraws / runs;
   state.SetLabel("results " + hash);
 }
 
@@ -398,11 +472,25 @@ void BM_ImportLotGridInUnits(benchmark::State& state) {
 }
 
 // The step "Importing data" takes each subcatchment's sub-areas as the table's lines come: its
-// time a roof (importing_data_s over the roofs) stays level from 5,000 roofs to 100,000.
+// time a roof (importing_data_s over the roofs) stays level from 5,000 roofs to 100,000. With
+// every_cover 1, every cover of the shipped table is ticked beside the drawing's two: the covers
+// whose layers hold nothing should cost next to nothing, and ask for no redraw.
 void BM_ImportRoofs(benchmark::State& state) {
   const int roofs = static_cast<int>(state.range(0));
+  const bool every = state.range(1) != 0;
+  if (every) setenv(EveryCoverVariable, "1", 1);
   ImportFreshly(state, DrawingFile("roofs" + std::to_string(roofs), [roofs] { return RoofSite(roofs); }));
+  unsetenv(EveryCoverVariable);
   state.counters["importing_data_us/roof"] = state.counters["importing_data_s"] * 1e6 / roofs;
+}
+
+// The lawn as one hatch with every roof an island against the lawn hatched lot by lot (lot_by_lot:
+// 1): the same ground, and each should cost about the lots.
+void BM_ImportIslands(benchmark::State& state) {
+  const int islands = static_cast<int>(state.range(0));
+  const bool lotByLot = state.range(1) != 0;
+  ImportFreshly(state, DrawingFile("islands" + std::to_string(islands) + (lotByLot ? "lots" : ""),
+                                   [islands, lotByLot] { return IslandSite(islands, !lotByLot); }));
 }
 
 void BM_ImportLongBoundary(benchmark::State& state) {
@@ -464,10 +552,15 @@ BENCHMARK(BM_ImportRoofs)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->ArgName("roofs")
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(100000);
+    ->ArgNames({"roofs", "every_cover"})
+    ->ArgsProduct({{5000, 20000, 100000}, {0, 1}});
+
+BENCHMARK(BM_ImportIslands)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->ArgNames({"islands", "lot_by_lot"})
+    ->ArgsProduct({{400, 1600, 2500, 10000}, {0, 1}});
 
 BENCHMARK(BM_ImportLongBoundary)
     ->Unit(benchmark::kMillisecond)

@@ -713,6 +713,40 @@ std::vector<TDxfArea> TDxfAreaWork::Difference(const TDxfArea& piece,
   return parts;
 }
 
+namespace {
+
+// A piece of ground as seen about a shape: its outline and only the holes whose boxes meet the
+// shape's. Holes apart from the shape take nothing of its ground, so whether the shape's interior
+// meets the piece's is the same question of this smaller polygon; a lawn hatched round every roof
+// of a site is then not related whole to each roof, which cost the square of the roofs.
+class TNearHoles {
+public:
+  TNearHoles(const TDxfGeometry& geometry, const TDxfArea& piece, TDxfGeometry::TShapePtr whole, double margin)
+      : Geometry(geometry), Piece(piece), Whole(std::move(whole)), Margin(margin) {
+    if (Piece.Holes.size() < ManyHoles) return;
+    for (const TDxfRing& hole : Piece.Holes) Boxes.Add(DxfRingBox(hole, Margin));
+  }
+  TDxfGeometry::TShapePtr About(const TDxfGeometry::TShapePtr& shape) const {
+    if (Piece.Holes.size() < ManyHoles) return Whole;
+    const std::vector<std::size_t> near = Boxes.Meeting(Geometry.Box(shape, Margin));
+    if (near.size() == Piece.Holes.size()) return Whole;
+    TDxfArea local{Piece.Outer, {}};
+    for (const std::size_t h : near) local.Holes.push_back(Piece.Holes[h]);
+    return Geometry.Polygon(local);
+  }
+
+private:
+  // Below this many holes the whole piece, prepared once, answers as fast.
+  static constexpr std::size_t ManyHoles = 16;
+  const TDxfGeometry& Geometry;
+  const TDxfArea& Piece;
+  TDxfGeometry::TShapePtr Whole;
+  double Margin;
+  TDxfBoxIndex Boxes;
+};
+
+}  // namespace
+
 TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const std::string& target,
                                                 const std::string& tag) {
   ChooseOrigin(source);
@@ -733,6 +767,7 @@ TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const
       // snapping of every point to the grid would be nearly all the work (a pond in each of
       // thousands of lots, under one grass cover).
       TDxfArea holed{earlier.Area.Outer, earlier.Area.Holes};
+      const TNearHoles nearHoles(Geometry, earlier.Area, shape, Tolerances.Margin);
       std::vector<TDxfGeometry::TShapePtr> crossing;
       for (const std::size_t k : meeting) {
         std::vector<TDxfArea> polygons = PartAreas(parts[k]);
@@ -741,7 +776,7 @@ TCadBridge::TOverlay TDxfAreaWork::OverlayLayer(const std::string& source, const
           holed.Holes.push_back(std::move(polygons[0].Outer));
           continue;
         }
-        if (Geometry.InteriorsMeet(shape, part)) crossing.push_back(part);
+        if (Geometry.InteriorsMeet(nearHoles.About(part), part)) crossing.push_back(part);
       }
       if (holed.Holes.size() == earlier.Area.Holes.size() && crossing.empty()) return;
       const std::vector<std::string> tags = OwnTags(*earlier.Entity.Entity);

@@ -21,6 +21,7 @@
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfBridge.h"
 #include "exchange/DxfModel.h"
 #include "platform/Exception.h"
 #include "project/Mesg.h"
@@ -415,6 +416,55 @@ TEST_F(DrawingSiteTest, TheImportWaitsOnlyOnLayersThatHoldEntities) {
   EXPECT_EQ(pauses, held) << Lines(log);
 }
 
+// The drawing window draws the drawing again after each change the import makes to it; a cover
+// with nothing on its layer changes nothing, so a new user's import, with every cover of the
+// shipped table ticked and most of their layers empty, redraws it for none of those.
+TEST_F(DrawingSiteTest, ACoverWithNothingOnItsLayerLeavesTheDrawingWindowAlone) {
+  TProject& project = NewProject(SiteDrawing({}));
+  project.GroundCoverKeys.clear();
+  std::vector<std::string> log;
+  std::string step;  // the step the import is in
+  struct TStepStatus : TSiteStatus {
+    TStepStatus(std::vector<std::string>& log, std::string& step) : TSiteStatus(log), Current(step) {}
+    bool Step(const std::string& message) override {
+      Current = message;
+      return TSiteStatus::Step(message);
+    }
+    std::string& Current;
+  };
+  // The redraws asked for in each of the import's steps, by the step's line.
+  struct TCountingView : TDrawingView {
+    explicit TCountingView(const std::string& step) : Step(step) {}
+    const std::string& Step;
+    std::map<std::string, int> Shown;
+    void ShowDrawing(const TOpenDrawing&) override { ++Shown[Step]; }
+    void RaiseDrawing(const TOpenDrawing&) override {}
+    void BringIntoView(const TOpenDrawing&, const std::vector<std::string>&) override {}
+    void CloseDrawing(const TOpenDrawing&) override {}
+  } view(step);
+  SetDrawingView(&view);
+  ImportWatershed(project, true, [&] { return std::make_unique<TStepStatus>(log, step); });
+  SetDrawingView(nullptr);
+  ASSERT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+  int empty = 0, held = 0;
+  for (const std::string& line : log) {
+    std::smatch step;
+    if (!std::regex_match(line, step, std::regex("Overlaying (.+) [0-9]+"))) continue;
+    const std::string census = "Layer " + step[1].str() + ": ";
+    const bool holds = std::any_of(log.begin(), log.end(), [&](const std::string& other) {
+      return other.rfind(census, 0) == 0 && other.find("no entities") == std::string::npos;
+    });
+    (holds ? held : empty) += 1;
+    const auto shown = view.Shown.find(line);
+    if (holds)
+      EXPECT_NE(shown, view.Shown.end()) << line << ": its pieces are shown";
+    else
+      EXPECT_EQ(shown, view.Shown.end()) << line << ": " << shown->second << " redraws of nothing changed";
+  }
+  EXPECT_GT(empty, 60) << Lines(log);
+  EXPECT_GT(held, 3) << Lines(log);
+}
+
 // What the defaults do where the drawing leaves ground without a cover or a soil group: ground no
 // cover layer covers is not filled with the default cover but warned of as an area mismatch; a
 // piece outside every soil boundary takes the default soil group, or without one is skipped and
@@ -653,6 +703,59 @@ TEST_F(DrawingSiteTest, LotsFrontingACulDeSacBulbAreNeitherOverlapsNorMismatches
     ASSERT_NE(subcat, nullptr) << k;
     EXPECT_NEAR(subcat->TotalArea(), lot, 2) << k;
   }
+}
+
+// A lawn drawn as one hatch over the lots, every roof an island, is the same ground as the lawn
+// hatched lot by lot: to the square foot, in each lot, where the roof is the island, holds it and
+// reaches past it onto the lawn, or stands on the lawn with no island at all. Thirty lots give the
+// lawn more holes than a piece's overlay takes one by one.
+TEST_F(DrawingSiteTest, ALawnHatchedAsOneWithARoofIslandInEachLotIsTheLawnHatchedLotByLot) {
+  constexpr int Columns = 6, Rows = 5;
+  // Each lot's island, 30 ft square, and its roof: the island itself, the island with a margin
+  // of 5 ft (part of the roof on the lawn), or the same square on the lawn with no island.
+  const TRing island = Box(35, 35, 65, 65);
+  const auto roof = [](int k) { return k % 3 == 1 ? Box(30, 30, 70, 70) : Box(35, 35, 65, 65); };
+  const auto moved = [](TRing ring, double x, double y) {
+    for (auto& [px, py] : ring) px += x, py += y;
+    return ring;
+  };
+  const auto site = [&](bool oneHatch) {
+    TSitePlan plan;
+    plan.Polyline(SoilLayer, Box(0, 0, Columns * 100, Rows * 100));
+    plan.Text(LetterLayer, 1, 1, "B");
+    std::vector<TRing> islands;
+    for (int k = 0; k < Columns * Rows; ++k) {
+      const double x = (k % Columns) * 100, y = (k / Columns) * 100.0;
+      plan.Polyline(SubcatLayer, Box(x, y, x + 100, y + 100));
+      plan.Text(NumberLayer, x + 5, y + 90, std::to_string(k + 1) + "S");
+      plan.Polyline(PavedLayer, moved(roof(k), x, y));
+      const std::vector<TRing> own = k % 3 == 2 ? std::vector<TRing>{} : std::vector<TRing>{moved(island, x, y)};
+      if (!oneHatch) plan.Hatch(LawnLayer, Box(x, y, x + 100, y + 100), own);
+      islands.insert(islands.end(), own.begin(), own.end());
+    }
+    if (oneHatch) plan.Hatch(LawnLayer, Box(0, 0, Columns * 100, Rows * 100), islands);
+    return plan.Text();
+  };
+  std::map<std::string, TCoverAreas> imported[2];
+  for (const bool oneHatch : {false, true}) {
+    SCOPED_TRACE(oneHatch ? "one hatch" : "lot by lot");
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    TProject& project = NewProject(site(oneHatch));
+    const std::vector<std::string> log = Import(project);
+    ASSERT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+    imported[oneHatch] = ImportedAreas(project);
+    ASSERT_EQ(imported[oneHatch].size(), static_cast<std::size_t>(Columns * Rows)) << Lines(log);
+    for (int k = 0; k < Columns * Rows; ++k) {
+      const double roofArea = k % 3 == 1 ? 1600 : 900;
+      const TCoverAreas& lot = imported[oneHatch][std::to_string(k + 1) + "S"];
+      EXPECT_NEAR(lot.at({&Paved, 'B'}), roofArea, AreaTolerance) << k + 1;
+      EXPECT_NEAR(lot.at({&Lawn, 'B'}), 10000 - roofArea, AreaTolerance) << k + 1;
+    }
+    project.CloseProject(true);
+  }
+  for (const auto& [number, lot] : imported[false])
+    for (const auto& [key, area] : lot)
+      EXPECT_NEAR(imported[true][number][key], area, AreaTolerance) << number << " " << key.first->Description;
 }
 
 }  // namespace

@@ -354,6 +354,20 @@ TEST_F(DrawingWindowTest, ARedrawFindsEachShapesLayerInAFewPassesOverTheLayers) 
   EXPECT_FALSE(Shown("Unable"));
 }
 
+// An import changes the drawing many times between two paints of the window (each cover laid, each
+// cut): the window makes its shapes again once, at the paint, not at each change.
+TEST_F(DrawingWindowTest, ChangesBetweenTwoPaintsMakeTheShapesOnce) {
+  TDrawingForm* window = ViewFixture("Watershed2000.dxf");
+  ASSERT_TRUE(window);
+  const TOpenDrawing& drawing = *window->Drawing();
+  window->grab();
+  const std::size_t before = drawing.Drawing.LayerPasses();
+  for (int change = 0; change < 20; ++change) window->ShowDrawing(drawing);
+  EXPECT_EQ(drawing.Drawing.LayerPasses(), before) << "shapes made before they are painted";
+  window->grab();
+  EXPECT_LE(drawing.Drawing.LayerPasses() - before, 2u) << "a pass for the shapes and one for the paint";
+}
+
 // The drawing window goes with its project: closing the project closes its linked drawing, and
 // the window shows it no more.
 TEST_F(DrawingWindowTest, TheDrawingWindowClosesWithItsProject) {
