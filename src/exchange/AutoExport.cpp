@@ -14,6 +14,7 @@
 #include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
 #include "platform/TextCodec.h"
+#include "project/NodeTableRow.h"
 #include "project/Utils.h"
 #include "platform/Services.h"
 #include "project/Csv.h"
@@ -101,8 +102,7 @@ private:
 };
 
 std::string RowOf(TNode& node, bool heading, bool allColumns, bool commonOnly) {
-  std::string line;
-  node.ExportRow(line, heading, allColumns, commonOnly);
+  std::string line = NodeTableRow(node, heading, allColumns, commonOnly);
   if (line.empty()) throw Exception("Calculation error");
   return line;
 }

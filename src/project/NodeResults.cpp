@@ -11,6 +11,7 @@
 #include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
+#include "project/NodeTableRow.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -255,13 +256,19 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
   }
   if (allColumns || HasStorage())
     AppendCsvUnitColumn(line, heading, "Peak Storage", project.VolumeUnit(), PeakStorage());
-  // What the volumes close on: inflow less outflows is the end's storage and what was detained
-  // beyond it less the start's storage.
   if (allColumns || IsRoutingType(Type)) {
     AppendCsvUnitColumn(line, heading, "Start Storage", project.VolumeUnit(), StartStorage());
     AppendCsvUnitColumn(line, heading, "End Storage", project.VolumeUnit(), EndStorage());
-    AppendCsvUnitColumn(line, heading, "End Detained", project.VolumeUnit(), EndDetained());
   }
+}
+
+std::string NodeTableRow(TNode& node, bool heading, bool allColumns, bool commonOnly) {
+  std::string line;
+  node.ExportRow(line, heading, allColumns, commonOnly);
+  // Inflow less outflows is the end's storage and what was detained beyond it less the start's.
+  if (!line.empty() && (allColumns || IsRoutingType(node.Type)))
+    AppendCsvUnitColumn(line, heading, "End Detained", node.Project->VolumeUnit(), node.EndDetained());
+  return line;
 }
 
 // ---- Side-file exports ----

@@ -262,7 +262,7 @@ TEST_F(NodeResultsTest, AllNodesRowHasTheCommonColumns) {
       "Outflow\nTotal\nPeak\n(cfs)", "Outflow\nTotal\nPeak\nTime\n(hours)",
       "Outflow\nTotal\nVolume\n(acre-feet)",
       "Peak\nElevation\n(feet)", "Peak\nElevation\nTime\n(hours)", "Peak\nStorage\n(acre-feet)",
-      "Start\nStorage\n(acre-feet)", "End\nStorage\n(acre-feet)", "End\nDetained\n(acre-feet)"};
+      "Start\nStorage\n(acre-feet)", "End\nStorage\n(acre-feet)"};
   ASSERT_EQ(titles.size(), expectedTitles.size());
   for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(titles[i], expectedTitles[i]) << i;
   ASSERT_EQ(cells.size(), titles.size());

@@ -15,6 +15,7 @@
 #include "project/Futils.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
+#include "project/NodeTableRow.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -49,9 +50,8 @@ double Printed(const std::string& line, const std::string& label, const TUnit& u
 // A routing node's row of the all-nodes table, each figure by its title without its unit, in
 // calculation units.
 std::map<std::string, double> TableRow(TNode& node, const TUnit& volume) {
-  std::string heading, values;
-  node.ExportRow(heading, true, true, false);
-  node.ExportRow(values, false, true, false);
+  std::string heading = NodeTableRow(node, true, true, false);
+  std::string values = NodeTableRow(node, false, true, false);
   std::map<std::string, double> row;
   while (!heading.empty()) {
     std::string title = TakeQuotedCsvField(heading, false);

@@ -23,6 +23,7 @@
 #include "project/Csv.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
+#include "project/NodeTableRow.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -539,9 +540,8 @@ std::string NodeBalanceFailures(const TProject& project) {
 // The books as the all-nodes table prints them, in the project's volume unit: each column of a
 // routing node's row by its title (one line, without its unit).
 std::map<std::string, std::string> PrintedRow(TNode& node) {
-  std::string heading, values;
-  node.ExportRow(heading, true, true, false);
-  node.ExportRow(values, false, true, false);
+  std::string heading = NodeTableRow(node, true, true, false);
+  std::string values = NodeTableRow(node, false, true, false);
   std::map<std::string, std::string> row;
   while (!heading.empty()) {
     std::string title = TakeQuotedCsvField(heading, false);
