@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "exchange/CsvImport.h"
+#include "exchange/DrawingImport.h"
 #include "exchange/forms/DrawingImportWindow.h"
 #include "platform/EndSignals.h"
 #include "platform/qt/QtServices.h"
@@ -250,13 +252,24 @@ constexpr TImportKind FlowSegmentImport{
     "Flow Segments", 1092, "Flow Segment import failed:\r\r", "The flow segment import",
     [](TProject& project, const std::string& file) { project.ImportFlowSegments(file); }};
 
-// Writes the import's record as its log and, unattended, says on standard error how many lines it
-// skipped, with the log's name; a log that cannot be written is said instead.
+// The logs the table imports of this run of the program have written: a later import adds its
+// record to its project's (a script's sub-area then flow-segment import, a user's one after
+// another), so that what an earlier import's message says the log holds stays in it.
+std::set<std::string>& ImportLogsWritten() {
+  static std::set<std::string> logs;
+  return logs;
+}
+
+// Writes the import's record as its log, after what the log holds when this run wrote it before,
+// and, unattended, says on standard error how many lines it skipped, with the log's name; a log
+// that cannot be written is said instead.
 void LeaveImportRecord(const TProject& project, const TImportKind& kind, const TImportRecordScope& record,
                        const std::string& failure, bool unattended) {
   std::string log, said;
   try {
-    log = WriteImportRecord(project, record, failure);
+    const bool writtenBefore = ImportLogsWritten().contains(DrawingImportLogName(project));
+    log = WriteImportRecord(project, record, failure, writtenBefore);
+    if (!log.empty()) ImportLogsWritten().insert(log);
   } catch (const Exception& error) {
     said = kind.Operation + std::string(": its log was not written: ") + error.Message;
   }
@@ -315,10 +328,11 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
                           bool quiet) {
   if (!project) project = EnsureProject(kind.What, kind.HelpContext);
   if (!project) return;
-  // Run from the command line, a table import leaves its messages beside the project, as the
-  // drawing import leaves its log: nobody may read the message window.
+  // A table import leaves its messages beside the project, as the drawing import leaves its log:
+  // run from the command line nobody may read the message window, and from the menu the
+  // calculation that follows the import empties it (at once for an open report).
   std::optional<TImportRecordScope> record;
-  if (&kind != &WatershedImport && (quiet || Unattended)) record.emplace();
+  if (&kind != &WatershedImport) record.emplace();
   try {
     if (&kind == &WatershedImport)
       RunWatershedImport(this, *project, quiet);

@@ -121,6 +121,32 @@ TEST_F(MainFormTest, AnImportWithoutAProjectAsksForOne) {
   EXPECT_TRUE(Messages.Requests.empty());
 }
 
+// A table imported from the menu leaves its record beside the project as a script's does: the
+// calculation that follows the import (at once for an open report) empties the message window of
+// its lines. A second import in the same run adds its record to the first's.
+TEST_F(MainFormTest, TablesImportedFromTheMenuLeaveTheirRecord) {
+  TMainForm& window = Form();
+  ASSERT_TRUE(window.OpenProject(Copy("Site.pxp"), true));
+  window.SetAutoCalc(true);
+  window.CurrentProject()->FindNode("2P")->ShowReport();
+  WriteTestFile(Folder + "Areas.csv", "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n"
+                                      "1S,Paved,B,98,2\r\n1S,Lawn,B,sixty,3\r\n");
+  WriteTestFile(Folder + "Segments.csv", "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,P2 (inches)\r\n"
+                                         "1S,Sheet,100,0.02,\"Grass, short grass prairie\",0.15,3.5\r\n");
+  FileDialogs.Answers.push_back(Folder + "Areas.csv");
+  window.ProjectImportSubareasClick();
+  FileDialogs.Answers.push_back(Folder + "Segments.csv");
+  window.ProjectImportFlowsegsClick();
+  ASSERT_EQ(FileDialogs.Requests.size(), 2u);
+  const std::string log = ReadTestFile(Folder + "Site~Import.log");
+  EXPECT_THAT(log, ::testing::HasSubstr("sixty")) << "the line skipped, named";
+  EXPECT_THAT(log, ::testing::HasSubstr("1 Lines input data skipped"));
+  EXPECT_THAT(log, ::testing::HasSubstr("Areas.csv read to its last line, line 3"));
+  EXPECT_THAT(log, ::testing::HasSubstr("Segments.csv read to its last line, line 2"));
+  EXPECT_LT(log.find("Areas.csv read"), log.find("Segments.csv read")) << "in the order they ran";
+  window.CloseAllProjects(true);
+}
+
 TEST_F(MainFormTest, CloseWithoutTheQuietFlagAsksBeforeSaving) {
   TMainForm& window = Form();
   const std::string site = Copy("Site.pxp");

@@ -258,6 +258,9 @@ TEST_F(ProgramTest, TablesImportedUnattendedLeaveTheirRecord) {
       << run.Errors;
   EXPECT_NE(run.Errors.find("The flow segment import: no line skipped"), std::string::npos) << run.Errors;
   EXPECT_NE(ReadTestFile(log).find("Segments.csv read to its last line, line 2"), std::string::npos) << ReadTestFile(log);
+  EXPECT_NE(ReadTestFile(log).find("Areas.csv read to its last line, line 3"), std::string::npos)
+      << "the first import's record, which its message says the log holds\n"
+      << ReadTestFile(log);
   std::string saved = ReadTestFile(site);
   const std::size_t subcat = saved.find("Number=1S\r\n");
   ASSERT_NE(subcat, std::string::npos) << saved;
