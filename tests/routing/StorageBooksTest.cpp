@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "PrintedRowHelpers.h"
 #include "platform/MessageDialog.h"
 #include "platform/TempStoreFolder.h"
 #include "project/Csv.h"
 #include "project/Futils.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
-#include "project/NodeTableRow.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -50,16 +50,9 @@ double Printed(const std::string& line, const std::string& label, const TUnit& u
 // A routing node's row of the all-nodes table, each figure by its title without its unit, in
 // calculation units.
 std::map<std::string, double> TableRow(TNode& node, const TUnit& volume) {
-  std::string heading = NodeTableRow(node, true, true, false);
-  std::string values = NodeTableRow(node, false, true, false);
   std::map<std::string, double> row;
-  while (!heading.empty()) {
-    std::string title = TakeQuotedCsvField(heading, false);
-    const std::string value = values.empty() ? std::string() : TakeQuotedCsvField(values, false);
-    std::replace(title.begin(), title.end(), '\n', ' ');
-    if (const std::size_t unit = title.find(" ("); unit != std::string::npos) title.erase(unit);
+  for (const auto& [title, value] : PrintedRow(node))
     row[title] = StrToFloatDef(value, std::nan("")) / volume.Factor();
-  }
   return row;
 }
 

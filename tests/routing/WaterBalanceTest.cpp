@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "PrintedRowHelpers.h"
 #include "platform/MessageDialog.h"
 #include "project/Csv.h"
 #include "project/Hydro.h"
 #include "project/Node.h"
-#include "project/NodeTableRow.h"
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
@@ -535,22 +535,6 @@ std::string NodeBalanceFailures(const TProject& project) {
     }
   }
   return failures;
-}
-
-// The books as the all-nodes table prints them, in the project's volume unit: each column of a
-// routing node's row by its title (one line, without its unit).
-std::map<std::string, std::string> PrintedRow(TNode& node) {
-  std::string heading = NodeTableRow(node, true, true, false);
-  std::string values = NodeTableRow(node, false, true, false);
-  std::map<std::string, std::string> row;
-  while (!heading.empty()) {
-    std::string title = TakeQuotedCsvField(heading, false);
-    const std::string value = values.empty() ? std::string() : TakeQuotedCsvField(values, false);
-    std::replace(title.begin(), title.end(), '\n', ' ');
-    if (const std::size_t unit = title.find(" ("); unit != std::string::npos) title.erase(unit);
-    row[title] = value;
-  }
-  return row;
 }
 
 // Each routing node's printed books: the start and end storage columns print what the node holds
