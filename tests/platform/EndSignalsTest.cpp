@@ -20,6 +20,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/TempStoreFolder.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
     // The process goes on: the handler only notes the request.
     ASSERT_EQ(raise(signalNumber), 0);
     pollfd wait{pipe, POLLIN, 0};
-    EXPECT_EQ(poll(&wait, 1, 2000), 1) << "the watcher wakes";
+    EXPECT_EQ(poll(&wait, 1, HangGuardMs), 1) << "the watcher wakes";
     EXPECT_EQ(TEndSignals::Take(), signalNumber);
     EXPECT_EQ(TEndSignals::Take(), 0) << "taken once";
     EXPECT_TRUE(TEndSignals::Requested()) << "remembered after the pipe was emptied";

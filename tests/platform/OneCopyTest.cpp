@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "TempStoreFolder.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ protected:
     return pattern;
   }
 
-  // Waits for one command on a first copy, at most two seconds.
+  // Waits for one command on a first copy.
   static bool WaitForCommand(TOneCopy& copy, std::string& command) {
     pollfd wait{copy.ListenDescriptor(), POLLIN, 0};
-    return poll(&wait, 1, 2000) == 1 && copy.ReceiveCommand(command);
+    return poll(&wait, 1, HangGuardMs) == 1 && copy.ReceiveCommand(command);
   }
 
   // Starts a first copy in a child process. The child reports on the pipe once it listens, then

@@ -18,10 +18,11 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include "HangGuard.h"
 
 // The dialog is waited for until only a hang can explain its absence, not for a number of looks:
 // on a loaded machine a command may calculate for seconds before its dialog opens.
-inline constexpr int ModalWaitMs = 60000;
+inline constexpr int ModalWaitMs = HangGuardMs;
 
 // Calls found with the dialog of the class once it is the active modal window, or with none when
 // ModalWaitMs pass without one. Nothing polls: the active modal window changes only as a window

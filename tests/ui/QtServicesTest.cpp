@@ -26,6 +26,7 @@
 #include "project/Settings.h"
 #include "project/Utils.h"
 #include "project/forms/FormUtils.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -266,13 +267,13 @@ TEST_F(QtServicesTest, SoundPlaysWithoutCuttingOffTheOneStillPlaying) {
   sound.PlaySoundFile(wave.toStdString());
   auto* running = QCoreApplication::instance()->findChild<QProcess*>();
   ASSERT_NE(running, nullptr);
-  ASSERT_TRUE(running->waitForStarted(5000));
+  ASSERT_TRUE(running->waitForStarted(HangGuardMs));
   sound.PlaySoundFile(wave.toStdString());  // still playing: not started again
   player.Release();
-  ASSERT_TRUE(running->waitForFinished(5000));
+  ASSERT_TRUE(running->waitForFinished(HangGuardMs));
   EXPECT_EQ(player.Played(), QStringList{wave});
   sound.PlaySoundFile(wave.toStdString());  // done: plays again
-  ASSERT_TRUE(running->waitForFinished(5000));
+  ASSERT_TRUE(running->waitForFinished(HangGuardMs));
   EXPECT_EQ(player.Played(), (QStringList{wave, wave}));
   delete running;
 }

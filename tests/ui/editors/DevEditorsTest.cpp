@@ -43,6 +43,7 @@
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
 #include "ui/TestPictures.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -490,7 +491,7 @@ void TypeCell(TInput3Frame& table, int column, int row, const std::string& text)
   for (const char key : text) QTest::keyClick(QApplication::focusWidget(), key);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   // The cell editor hands its text over as it closes.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return table.GetCellText(column, row).find(text) == 0; }, 2000)) << text;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return table.GetCellText(column, row).find(text) == 0; }, HangGuardMs)) << text;
 }
 
 }  // namespace

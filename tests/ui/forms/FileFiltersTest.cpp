@@ -28,6 +28,7 @@
 #include "forms/FileDialogs.h"
 #include "reports/ExportDialog.h"
 #include "ui/ModalDriver.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST(FileFilters, EveryFilterOfEveryFileDialogListsTheFilesItNames) {
         const std::set<std::string> listed = Listed(dialog);
         return std::includes(listed.begin(), listed.end(), wanted.begin(), wanted.end());
       };
-      const bool listedThem = QTest::qWaitFor(listsThem, 10000);
+      const bool listedThem = QTest::qWaitFor(listsThem, HangGuardMs);
       const std::set<std::string> listed = Listed(dialog);
       EXPECT_TRUE(listedThem);
       for (const std::string& name : wanted) EXPECT_TRUE(listed.count(name)) << name << " is not listed";

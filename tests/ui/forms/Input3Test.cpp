@@ -21,6 +21,7 @@
 #include "forms/FileDialogs.h"
 #include "forms/GridRules.h"
 #include "forms/StringGrid.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ TEST_F(Input3Test, TypedCellsAreReformattedAndEnterStaysInTheDialog) {
   grid->GoHome();
   for (const char key : std::string("12.3")) QTest::keyClick(QApplication::focusWidget(), key);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetCellText(1, 0) == "12.30"; }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetCellText(1, 0) == "12.30"; }, HangGuardMs))
       << grid->GetCellText(1, 0);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_FALSE(changes.empty());

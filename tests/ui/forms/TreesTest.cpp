@@ -13,6 +13,7 @@
 #include "forms/Dialog2.h"
 #include "forms/Input2.h"
 #include "forms/TreeCheck.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(DropDownTreeTest, ATabSwitchClosesItAtTheNextCheck) {
   dialog.SetActiveTab(second);
   EXPECT_FALSE(choice->Field->isVisible());
   EXPECT_TRUE(tree->isVisible()) << "until the next check";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isVisible(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isVisible(); }, HangGuardMs));
 }
 
 TEST_F(DropDownTreeTest, OpensAboveAComboInTheLowerHalf) {

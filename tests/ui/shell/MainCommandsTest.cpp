@@ -12,6 +12,7 @@
 #include "MainTestSupport.h"
 #include "platform/ChildProcess.h"
 #include "project/Futils.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(MainFormTest, CommandsWaitForTheWindowAndForModalDialogs) {
   EXPECT_FALSE(openedDuringDialog);
   // The retry timer may already fire inside the closing dialog's last event pass, so the
   // project is only required to open soon after, not strictly after exec() returns.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.OpenProjects.empty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.OpenProjects.empty(); }, HangGuardMs));
   EXPECT_EQ(window.OpenProjects.size(), 1u) << "the waiting command ran after the dialog";
 
   // A halt does not wait: it is the way out of a dialog that never closes.

@@ -29,13 +29,11 @@
 #include "platform/FileLock.h"
 #include "platform/OneCopy.h"
 #include "platform/TestFiles.h"
+#include "HangGuard.h"
 
 namespace {
 
-constexpr int FinishMs = 30000;  // far beyond a start, a load and an end, so only a hang trips it
-// Work that grows with a network of thousands of nodes (its load, its diagram) in a build with
-// sanitizers, on a machine that runs twice its processors' tests: only a hang trips it either.
-constexpr int NetworkWorkMs = 300000;
+constexpr int FinishMs = HangGuardMs;
 
 class ProgramTest : public testing::Test {
 protected:
@@ -703,7 +701,7 @@ TEST_F(ProgramTest, ARequestToEndStopsALongCalculation) {
                 "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=9P\r\nType=Pond\r\n"
                 "Name=Added\r\nXYPos=50 -40\r\n");
   QProcess* first = StartFirstCopy({"/S", "Big.pxp", "Site.pxp", "Other.pxp/A", "Out.csv/XA"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, NetworkWorkMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs));
   // Closing the network writes its diagram, then calculates every node for the tables.
   const TRun close = Run({"Big.pxp", "/S", "/C"});
   ASSERT_TRUE(close.Finished);
@@ -714,7 +712,7 @@ TEST_F(ProgramTest, ARequestToEndStopsALongCalculation) {
     return count;
   };
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Big~Diagram.emf"); },
-                              NetworkWorkMs))
+                              FinishMs))
       << "no export";
   ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), SIGTERM), 0);
   ASSERT_TRUE(first->waitForFinished(FinishMs)) << "the calculation ran on";

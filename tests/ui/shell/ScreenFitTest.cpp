@@ -24,12 +24,13 @@
 #include "platform/qt/DialogPlacement.h"
 #include "ui/ModalDriver.h"
 #include "ui/TestPictures.h"
+#include "HangGuard.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int FinishMs = 60000;  // far beyond a start, a load and an end: only a hang trips it
+constexpr int FinishMs = HangGuardMs;
 
 // The integer values of one key of a settings file.
 std::map<std::string, int> KeyValues(const std::string& settings, const std::string& key) {
