@@ -994,8 +994,10 @@ protected:
     return outcome;
   }
 
+  // shard of shards: this run judges every shards-th mutant from the shard-th, so that a file with
+  // many mutants is judged by several of the suite's processes at once.
   void RunAll(const std::vector<TMutant>& mutants, const TImport& import, const std::string& plainText,
-              const TSections& original = {}) {
+              const TSections& original = {}, std::size_t shard = 0, std::size_t shards = 1) {
     const TOutcome plain = import(plainText);
     ASSERT_FALSE(plain.Refused) << plain.Failure;
     if (plain.RainOutsideSpan) {
@@ -1004,7 +1006,8 @@ protected:
     if (plain.SavedAgain) {
       ASSERT_EQ(plain.SavedAgain(), "");
     }
-    for (const TMutant& mutant : mutants) {
+    for (std::size_t m = shard; m < mutants.size(); m += shards) {
+      const TMutant& mutant = mutants[m];
       const TOutcome outcome = import(mutant.Text);
       Judge(mutant, outcome, plain, plainText, original, import);
       // Whatever it read, a project saved and opened again is the project saved.
@@ -1217,7 +1220,11 @@ TEST_F(ImportMutationTest, UnitlessHeadingsReadInTheUnitTheySayInEitherSystem) {
 }
 
 // Opening a project file: every key of every section, the header's as its table declares them.
-TEST_F(ImportMutationTest, ProjectFile) {
+// The project file has the most mutants of all: they are judged in shards, each its own test.
+constexpr int ProjectFileShards = 8;
+class ImportMutationProjectFileTest : public ImportMutationTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ImportMutationProjectFileTest, ProjectFile) {
   SetProjectSourceText("Pluvexis test");
   const std::string plain = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/project/exchange/Opening.pxp");
   // The fixture holds every key the header writes, so that each is mutated.
@@ -1229,9 +1236,11 @@ TEST_F(ImportMutationTest, ProjectFile) {
       EXPECT_THAT(plain, testing::HasSubstr("\n" + key.Key + "=")) << "the fixture lacks the header key";
     }
   }
-  RunAll(ProjectFileMutants(plain), [&](const std::string& text) { return OpenText(text); }, plain);
+  RunAll(ProjectFileMutants(plain), [&](const std::string& text) { return OpenText(text); }, plain, {},
+         static_cast<std::size_t>(GetParam()), ProjectFileShards);
   SetProjectSourceText({});
 }
+INSTANTIATE_TEST_SUITE_P(Shards, ImportMutationProjectFileTest, testing::Range(0, ProjectFileShards));
 
 // ---- Earlier projects ----
 
