@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "project/Node.h"
 #include "project/PXTypes.h"
 #include "routing/PipeUtils.h"
+#include "routing/StorIndSteps.h"
 
 class TCanvas;
 struct TRect;
@@ -371,6 +373,9 @@ public:
   TSimRouteState SimRouteState;
   TDynStorIndState DynStorIndState;
   TMuskingumState MuskingumState;
+  // Left by the last storage-indication routing until the run ends (KeepWorkedOutSeries): the
+  // stage rows and, each step, the pair of rows its state lay between.
+  std::unique_ptr<TStorIndKept> StorIndKept;
 
   static constexpr double CapacityNotApplicable = -1;
 
@@ -452,6 +457,12 @@ private:
   void WarnRoutingScale();
 
   TDynamicRealArray IndicationTable;  // Dyn-Stor-Ind: storage indication of each table row
+
+  // The elevation, storage and outflow kept as the rows and fractions of StorIndKept, where they
+  // give them again.
+  void KeepWorkedOutSeries() override;
+  // A fresh record of steps on the stage table as it stands.
+  std::unique_ptr<TStorIndKept> StartStorIndRecord(std::size_t steps) const;
 };
 
 // The inside fill of a pipe reach; 0 for every other geometry.

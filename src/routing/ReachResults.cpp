@@ -138,8 +138,16 @@ void TReach::CheckDownstream(TStringList& messages, int outflowIndex, TNode& dow
   TExceedance inlet, outlet;
   const THydro& own = *Elevation;
   const THydro& theirs = *downstream.Elevation;
+  // Read as one array: a reach's own elevations are kept as stage rows once its run has ended,
+  // and worked out one by one they would cost more than the comparison.
+  const double* ownStored = own.StoredValues();
+  TDynamicRealArray ownCopy;
+  if (!ownStored) {
+    ownCopy = own.Values();
+    ownStored = ownCopy.data();
+  }
   for (int32_t k = 0; k + 1 < own.Count(); ++k) {
-    const double e = own.GetValue(k);
+    const double e = ownStored[k];
     const double E = theirs.GetValue(k);
     inlet.Take(E - e, own.TimeAt(k));
     outlet.Take(E - (e - InletInvert + OutletInvert), own.TimeAt(k));

@@ -54,6 +54,7 @@ void TReach::Calculate(const TCalcStep& call) {
     return;
   }
   if (call.Initial) {
+    StorIndKept.reset();
     FullDepth();  // geometry errors before any other
     BuildStageTable();
   }
@@ -277,6 +278,10 @@ void TReach::RouteStorInd() {
   const double wholeDt = inflow.Dt();
   const TDynamicRealArray firstIndication =
       subs > 1 ? StorageIndication(StageTable, wholeDt) : TDynamicRealArray{};
+  // A translation moves the outflow and storage off the rows afterwards: nothing to keep then.
+  std::unique_ptr<TStorIndKept> kept = Project->ReachMethod == TReachMethod::StorInd
+                                           ? StartStorIndRecord(static_cast<std::size_t>(count))
+                                           : nullptr;
   for (int32_t r = 0; r < count; ++r) {
     const double ir = inflow.GetValue(r);
     for (int32_t j = 1; j <= subs; ++j) {
@@ -293,6 +298,8 @@ void TReach::RouteStorInd() {
 
       TStageData at;
       const double carried = carry;
+      std::size_t lowerRow = TStorIndRecord::NoRow;
+      double fraction = 0;
       if (i == rows && IsPipe()) {
         // Full and surcharged: the pipe passes its capacity and holds the rest back.
         at = CapacityRow;
@@ -301,8 +308,9 @@ void TReach::RouteStorInd() {
         i2 = filling;
       } else {
         i = std::min(i, rows - 1);
-        at = InterpolateStageData(StageTable[i - 1], StageTable[i],
-                                  FractionOrFail(column[i - 1], column[i], target));
+        lowerRow = static_cast<std::size_t>(i - 1);
+        fraction = FractionOrFail(column[i - 1], column[i], target);
+        at = InterpolateStageData(StageTable[i - 1], StageTable[i], fraction);
         at.Depth = std::max(at.Depth, fill);
         carry = 0;
         // A reach that drains within less than half a step falls short of empty here: the step
@@ -325,6 +333,7 @@ void TReach::RouteStorInd() {
         SampleVelocity(at.Flow, at.Area);
         WriteStep(r, std::max(at.Flow, 0.0), excess, at.Depth, at.Storage);
         WriteDetained(r, held.Volume);
+        if (kept) kept->Record.Set(static_cast<std::size_t>(r), lowerRow, fraction);
         if (r == count - 1) EndHalfStep = HalfStepPastEnd(i2, at.Flow);
       }
       i1 = i2;
@@ -333,6 +342,29 @@ void TReach::RouteStorInd() {
     }
   }
   HeldAtEnd = carry * dt;
+  StorIndKept = std::move(kept);
+}
+
+std::unique_ptr<TStorIndKept> TReach::StartStorIndRecord(std::size_t steps) const {
+  auto kept = std::make_unique<TStorIndKept>();
+  kept->Rows.reserve(StageTable.size());
+  for (const TStageData& row : StageTable) kept->Rows.push_back({row.Depth, row.Storage, row.Flow});
+  kept->Record.Start(steps);
+  return kept;
+}
+
+void TReach::KeepWorkedOutSeries() {
+  const std::unique_ptr<TStorIndKept> kept = std::move(StorIndKept);
+  if (!kept) return;
+  // The routing wrote the primary outflow; a reach of one outflow makes no total, and one whose
+  // secondary took nothing has a total of the same ordinates, which reads the primary's.
+  THydro& primary = GetOutflow(1);
+  THydro& total = *OutflowTotal;
+  const bool hasTotal = total.Count() > 0;
+  THydro* copy = hasTotal && primary.HoldsSameOrdinates(total) ? &total : nullptr;
+  // The elevations are the inlet's plus the depths the rows give (WriteStep).
+  KeepStorIndSeries(kept->Rows, kept->Record, {Elevation.get(), Storage.get(), &primary}, copy,
+                    InletInvert);
 }
 
 // ---- Dyn-Stor-Ind ----
@@ -343,6 +375,7 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
   if (call.Initial) {
     state = TDynStorIndState{};
     IndicationTable = StorageIndication(StageTable, dt);
+    StorIndKept = StartStorIndRecord(static_cast<std::size_t>(Inflow->DefaultLength));
   }
   const TDynamicRealArray& indication = IndicationTable;
   const auto rows = static_cast<int32_t>(StageTable.size());
@@ -355,6 +388,8 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
 
   TStageData at;
   double carry = 0;
+  std::size_t lowerRow = TStorIndRecord::NoRow;
+  double fraction = 0;
   if (target > indication[rows - 1] && IsPipe()) {
     at = CapacityRow;
     const double filling =
@@ -362,8 +397,9 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
     carry = i2 - filling;
     i2 = filling;
   } else {
-    at = InterpolateStageData(StageTable[b - 1], StageTable[b],
-                              FractionOrFail(indication[b - 1], indication[b], target));
+    lowerRow = static_cast<std::size_t>(b - 1);
+    fraction = FractionOrFail(indication[b - 1], indication[b], target);
+    at = InterpolateStageData(StageTable[b - 1], StageTable[b], fraction);
     at.Depth = std::max(at.Depth, ReachPipeFill(*this));
     // The step before has moved on downstream and cannot give back what the next would find
     // missing: a reach that drains within less than half a step lets out only what leaves the
@@ -377,6 +413,10 @@ void TReach::RouteDynStorInd(const TCalcStep& call) {
   const double outflow = std::max(at.Flow, 0.0);
   if (call.LastSubInterval) SampleVelocity(at.Flow, at.Area);
   WriteStep(call.Step, outflow, excess, at.Depth, at.Storage);
+  // A later sub-interval of the step overwrites what an earlier one found, as WriteStep does.
+  if (TStorIndKept* kept = StorIndKept.get();
+      kept && static_cast<std::size_t>(call.Step) < kept->Record.Steps())
+    kept->Record.Set(static_cast<std::size_t>(call.Step), lowerRow, fraction);
   THeldBack held = state.Held;
   held.Step(state.Carry, carry, dt);
   WriteDetained(call.Step, held.Volume);

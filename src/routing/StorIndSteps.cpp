@@ -32,6 +32,10 @@ private:
   // Each ordinate k of the run from first into out as put(out[k], value).
   template <class TPut>
   void Walk(std::size_t first, std::size_t count, double* out, TPut put) const;
+  // The same, an interpolated ordinate put by putRow and a kept one by putKept.
+  template <class TPutRow, class TPutKept>
+  void WalkRows(std::size_t first, std::size_t count, double* out, TPutRow putRow,
+                TPutKept putKept) const;
 
   const TStorIndSteps<TCode>& FSteps;
   int FColumn;
@@ -58,6 +62,7 @@ public:
   std::vector<uint32_t> KeptSteps;      // ascending
   std::vector<TStorIndColumns> KeptValues;
   std::array<std::optional<TStorIndColumn<TCode>>, 3> Columns;
+  std::optional<double> ElevationBase;  // added to the first column's rows, as the routing did
 
   double Value(int column, std::size_t k) const {
     const TCode code = Codes[k];
@@ -65,7 +70,8 @@ public:
       const auto at = std::lower_bound(KeptSteps.begin(), KeptSteps.end(), k);
       return KeptValues[static_cast<std::size_t>(at - KeptSteps.begin())][column];
     }
-    return Between(Rows[code][column], Rows[code + 1u][column], Fractions[k]);
+    const double value = Between(Rows[code][column], Rows[code + 1u][column], Fractions[k]);
+    return column == 0 && ElevationBase ? *ElevationBase + value : value;
   }
 };
 
@@ -80,6 +86,19 @@ template <class TCode>
 template <class TPut>
 void TStorIndColumn<TCode>::Walk(std::size_t first, std::size_t count, double* out,
                                  TPut put) const {
+  if (FColumn == 0 && FSteps.ElevationBase) {
+    // The rows give depths; a kept value is the elevation itself.
+    const double base = *FSteps.ElevationBase;
+    const auto putElevation = [base, put](double& to, double depth) { put(to, base + depth); };
+    return WalkRows(first, count, out, putElevation, put);
+  }
+  WalkRows(first, count, out, put, put);
+}
+
+template <class TCode>
+template <class TPutRow, class TPutKept>
+void TStorIndColumn<TCode>::WalkRows(std::size_t first, std::size_t count, double* out,
+                                     TPutRow putRow, TPutKept putKept) const {
   const TStorIndSteps<TCode>& steps = FSteps;
   const std::size_t start = FFirst + first;
   auto kept = std::lower_bound(steps.KeptSteps.begin(), steps.KeptSteps.end(), start);
@@ -90,17 +109,17 @@ void TStorIndColumn<TCode>::Walk(std::size_t first, std::size_t count, double* o
   if (steps.KeptSteps.empty()) {
     // As nearly every routing keeps none: then no step need be asked whether it is one.
     for (std::size_t k = 0; k < count; ++k)
-      put(out[k], Between(rows[codes[k]][column], rows[codes[k] + 1u][column], fractions[k]));
+      putRow(out[k], Between(rows[codes[k]][column], rows[codes[k] + 1u][column], fractions[k]));
     return;
   }
   for (std::size_t k = 0; k < count; ++k) {
     const TCode code = codes[k];
     if (code == TStorIndSteps<TCode>::Kept) {
-      put(out[k],
-          steps.KeptValues[static_cast<std::size_t>(kept - steps.KeptSteps.begin())][column]);
+      putKept(out[k],
+              steps.KeptValues[static_cast<std::size_t>(kept - steps.KeptSteps.begin())][column]);
       ++kept;
     } else {
-      put(out[k], Between(rows[code][column], rows[code + 1u][column], fractions[k]));
+      putRow(out[k], Between(rows[code][column], rows[code + 1u][column], fractions[k]));
     }
   }
 }
@@ -125,9 +144,11 @@ struct TKeptRange {
 template <class TCode>
 void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
                const std::array<THydro*, 3>& series, const std::array<THydro::TRuns, 3>& runs,
-               const TKeptRange& range, THydro* outflowCopy) {
+               const TKeptRange& range, THydro* outflowCopy,
+               std::optional<double> elevationBase) {
   const std::size_t count = range.End - range.First;
   auto steps = std::make_shared<TStorIndSteps<TCode>>(count);
+  steps->ElevationBase = elevationBase;
   steps->Rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(range.LowestRow),
                      rows.begin() + static_cast<std::ptrdiff_t>(range.HighestRow + 2));
   // Each kept series read as one array (written out first where it is not stored so).
@@ -155,6 +176,8 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
   const std::size_t first = range.First;
   const std::size_t end = range.End;
   const auto lowest = static_cast<uint32_t>(range.LowestRow);
+  const bool hasBase = elevationBase.has_value();
+  const double base = elevationBase.value_or(0.0);
   // The steps from h on that the rows give again, as nearly all do, each coded as it is found;
   // the first that is not (end when none). Nothing here calls out. Every: all three series
   // are kept, as they nearly always are, so that no step asks which are.
@@ -167,8 +190,10 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
       const TStorIndColumns& below = rowData[lower];
       const TStorIndColumns& above = rowData[lower + 1u];
       bool same = true;
-      if (Every || elevations)
-        same &= SameBits(Between(below[0], above[0], fraction), elevations[h]);
+      if (Every || elevations) {
+        const double elevation = Between(below[0], above[0], fraction);
+        same &= SameBits(hasBase ? base + elevation : elevation, elevations[h]);
+      }
       if (Every || storages) same &= SameBits(Between(below[1], above[1], fraction), storages[h]);
       if (Every || outflows) same &= SameBits(Between(below[2], above[2], fraction), outflows[h]);
       if (!same) break;
@@ -217,7 +242,8 @@ void KeepSteps(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& r
 }  // namespace
 
 void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
-                       const std::array<THydro*, 3>& series, THydro* outflowCopy) {
+                       const std::array<THydro*, 3>& series, THydro* outflowCopy,
+                       std::optional<double> elevationBase) {
   // The series that match the record, their constant runs, and the steps any of them reads.
   std::array<THydro*, 3> kept{};
   std::array<THydro::TRuns, 3> runs{};
@@ -251,11 +277,11 @@ void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndR
     if (range.LowestRow > range.HighestRow) range.LowestRow = range.HighestRow = 0;
     const std::size_t span = range.HighestRow - range.LowestRow;
     if (span < std::numeric_limits<uint8_t>::max())
-      KeepSteps<uint8_t>(rows, record, kept, runs, range, outflowCopy);
+      KeepSteps<uint8_t>(rows, record, kept, runs, range, outflowCopy, elevationBase);
     else if (span < std::numeric_limits<uint16_t>::max())
-      KeepSteps<uint16_t>(rows, record, kept, runs, range, outflowCopy);
+      KeepSteps<uint16_t>(rows, record, kept, runs, range, outflowCopy, elevationBase);
     else
-      KeepSteps<uint32_t>(rows, record, kept, runs, range, outflowCopy);
+      KeepSteps<uint32_t>(rows, record, kept, runs, range, outflowCopy, elevationBase);
   }
   for (THydro* hydro : series) hydro->Compact();
 }

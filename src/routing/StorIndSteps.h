@@ -1,13 +1,15 @@
-// What storage-indication routing keeps of a pond's elevation, storage and total outflow: for each
-// step, the row of the routing table below the pond's state and the fraction of the way to the
-// row above. All three were interpolated from that pair of rows by that fraction, so each is
-// worked out again as the routing worked it out, bit for bit, in place of three stored values.
+// What storage-indication routing keeps of a pond's (or a reach's) elevation, storage and total
+// outflow: for each step, the row of the routing table below the state and the fraction of the
+// way to the row above. All three were interpolated from that pair of rows by that fraction, so
+// each is worked out again as the routing worked it out, bit for bit, in place of three stored
+// values.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 class THydro;
@@ -55,9 +57,11 @@ private:
 // overflow, a level held where the outlets start to flow), keeps its three values; a series of
 // another length than the record, or a record with too many such steps, is only compacted.
 // An outflow the caller found to hold the same ordinates as the total (a pond's one outflow)
-// reads the total's.
+// reads the total's. With an elevation base, the rows' first column is a depth and each elevation
+// is the base plus the depth interpolated (a reach: its inlet invert and its depth of flow).
 void KeepStorIndSeries(const std::vector<TStorIndColumns>& rows, const TStorIndRecord& record,
-                       const std::array<THydro*, 3>& series, THydro* outflowCopy = nullptr);
+                       const std::array<THydro*, 3>& series, THydro* outflowCopy = nullptr,
+                       std::optional<double> elevationBase = std::nullopt);
 
 // What a routing pass leaves for keeping the series once the pond's run has finished with them:
 // its statistics and checks read them stored, and only then are they kept as rows and fractions.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "project/Hydro.h"
 #include "project/Uunits.h"
@@ -193,6 +194,38 @@ TEST_F(ReachRoutingTest, EveryMethodKeepsTheMassOfAStorm) {
     EXPECT_GT(reach->MaxVelocity, 0);
     EXPECT_GT(reach->AvgVelocity, 0);
     EXPECT_LE(reach->AvgVelocity, reach->MaxVelocity);
+  }
+}
+
+// Storage indication interpolates every step between two stage rows, so a reach routed by it keeps
+// its elevation, storage and outflow as those rows and fractions once its run ends, and the series
+// read afterwards (reports, tables, exports) are still the routed ones: on the linear reach the
+// depth is the outflow over 10 cfs/ft and the storage 1,000 s x the outflow at every ordinate,
+// the elevations standing on the inlet's 100 ft. The other methods keep theirs stored.
+TEST_F(ReachRoutingTest, StorageIndicationKeepsItsSeriesAsStageRowsAndReadsThemAsRouted) {
+  for (const TMethodCase& method : AllMethods) {
+    SCOPED_TRACE(ReachMethodToStr(method.Reach));
+    Project.Nodes.Clear();
+    Use(method);
+    TReach* reach = LinearReachFedBy(Storm(60, 12));
+    ASSERT_TRUE(reach->EnsureCalculated()) << LastError();
+    const bool kept =
+        method.Reach == TReachMethod::StorInd || method.Reach == TReachMethod::DynStorInd;
+    const THydro& outflow = reach->GetOutflow(1);
+    for (const THydro* series : {&std::as_const(*reach->Elevation),
+                                 &std::as_const(*reach->Storage), &outflow})
+      EXPECT_EQ(series->Source() != nullptr, kept) << series->Name.str();
+    if (!kept) continue;
+    ASSERT_EQ(reach->Elevation->Count(), outflow.Count());
+    ASSERT_EQ(reach->Storage->Count(), outflow.Count());
+    for (int32_t k = 0; k < outflow.Count(); ++k) {
+      const double flow = outflow.GetValue(k);
+      EXPECT_NEAR(reach->Elevation->GetValue(k), 100 + flow / 10, 1e-9) << k;
+      EXPECT_NEAR(reach->Storage->GetValue(k), 1000 * flow, 1e-6) << k;
+    }
+    EXPECT_GT(outflow.GetPeak().Value, 30);
+    EXPECT_NEAR(reach->Elevation->GetPeak().Value, 100 + outflow.GetPeak().Value / 10, 1e-9);
+    EXPECT_NEAR(MassError(*reach), 0, 0.005);
   }
 }
 

@@ -108,6 +108,36 @@ TEST(StorIndSteps, KeptSeriesReadAsRoutedBitForBit) {
   ExpectSameOrdinates(elevation, routed.Values[0]);
 }
 
+// A reach's rows give depths, and its elevations are its inlet's plus the depth interpolated: with
+// that base they are read as the routing wrote them, a step kept as its values read as it was.
+TEST(StorIndSteps, ElevationsOnABaseReadAsRoutedBitForBit) {
+  constexpr double Inlet = 812.37;
+  TRouted routed = RoutedSteps();
+  std::vector<TStorIndColumns> depthRows = Rows;
+  for (TStorIndColumns& row : depthRows) row[0] -= 100;
+  const uint32_t* lower = routed.Record.LowerRows();
+  const double* fractions = routed.Record.Fractions();
+  for (std::size_t h = 0; h < routed.Record.Steps(); ++h)
+    if (lower[h] != TStorIndRecord::NoRow && lower[h] + 1 < depthRows.size())
+      routed.Values[0][h] =
+          Inlet + Between(depthRows[lower[h]][0], depthRows[lower[h] + 1][0], fractions[h]);
+  THydro elevation = Series(routed.Values[0]);
+  THydro storage = Series(routed.Values[1]);
+  THydro total = Series(routed.Values[2]);
+  KeepStorIndSeries(depthRows, routed.Record, {&elevation, &storage, &total}, nullptr, Inlet);
+  for (const THydro* hydro : {&elevation, &storage, &total}) EXPECT_NE(hydro->Source(), nullptr);
+  ExpectSameOrdinates(elevation, routed.Values[0]);
+  ExpectSameOrdinates(storage, routed.Values[1]);
+  ExpectSameOrdinates(total, routed.Values[2]);
+  // Without the base the rows give no elevation: they are only compacted.
+  THydro unplaced = Series(routed.Values[0]);
+  THydro otherStorage = Series(routed.Values[1]);
+  THydro otherTotal = Series(routed.Values[2]);
+  KeepStorIndSeries(depthRows, routed.Record, {&unplaced, &otherStorage, &otherTotal});
+  EXPECT_EQ(unplaced.Source(), nullptr);
+  ExpectSameOrdinates(unplaced, routed.Values[0]);
+}
+
 // Too many steps the rows do not give again, or a series of another length than the steps: the
 // series are only compacted and read as they were.
 TEST(StorIndSteps, SeriesTheRowsDoNotGiveAreOnlyCompacted) {
