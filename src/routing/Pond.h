@@ -149,8 +149,13 @@ public:
   bool HasStage() const override { return true; }
   bool HasStorage() const override { return true; }
   double InitialElevation() const override;
+  // What it holds at the printed peak elevation (PondResults.cpp).
   double PeakStorage() override;
   double StartStorage() override;  // what it holds at its starting elevation
+  // The most its books hold, at the stage that holds it: at their start, half a step before the
+  // first ordinate, or their end, half a step after the last, where either holds more than any
+  // ordinate.
+  THydroStat PrintedPeakElevation() override;
   bool ShowsRouting() const override;
   bool CanAddData() const override { return true; }
   void AddDataTo(TNode* target) override;

@@ -442,11 +442,66 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
                        project.VolumeUnit().FormatValue(reverseVolume, true) + ") ");
 }
 
+// ---- The peak over the books ----
+
+// The books run from half a step before the first ordinate to half a step after the last
+// (StartStorage, EndStorage). A pond started above its outlets drains over the first half step, so
+// its books start above every ordinate; one still filling as the run ends holds more at their end
+// than at the last ordinate. The peak printed beside the books is the most they hold: at the stage
+// that holds it, at their start or end where that is the most.
+THydroStat TPond::PrintedPeakElevation() {
+  THydroStat peak = Elevation->GetSmoothPeak();
+  const int32_t count = Elevation->Count();
+  if (Storages.empty() || count == 0) return peak;
+  const auto holds = [this](double elevation) {
+    TPondStorage storage;
+    StorageAt(false, storage, elevation);
+    return storage.Storage;
+  };
+  const double halfDt = Elevation->Dt() / 2;
+  const struct {
+    double Storage, Time, Position;
+  } ends[] = {{StartStorage(), Elevation->T0() - halfDt, -0.5},
+              {EndStorage(), Elevation->TimeAt(count - 1) + halfDt, count - 0.5}};
+  for (const auto& end : ends) {
+    double low = peak.Value;
+    // Only more than the rounding of the books' sums: a pond standing level at its peak as the
+    // run ends keeps the time it first stood there.
+    const double atPeak = holds(low);
+    if (!(end.Storage > atPeak + 1e-9 * std::max(atPeak, 1.0))) continue;
+    // Storage rises with the stage: widen a bracket above the peak, then halve it. A volume no
+    // stage holds (above the storage's top) leaves the peak where the series has it.
+    double rise = 0.1;  // calculation length units
+    double high = low + rise;
+    for (int i = 0; i < 40 && holds(high) < end.Storage; ++i) {
+      low = high;
+      rise *= 2;
+      high = low + rise;
+    }
+    if (holds(high) < end.Storage) continue;
+    for (int i = 0; i < 100 && high - low > 1e-9 * std::max(1.0, std::abs(high)); ++i) {
+      const double middle = (low + high) / 2;
+      (holds(middle) < end.Storage ? low : high) = middle;
+    }
+    peak.Value = high;
+    peak.Time = end.Time;
+    peak.Position = end.Position;
+    peak.Index = end.Position < 0 ? 0 : count - 1;
+  }
+  return peak;
+}
+
+double TPond::PeakStorage() {
+  TPondStorage storage;
+  StorageAt(false, storage, PrintedPeakElevation().Value);
+  return storage.Storage;
+}
+
 // ---- Listings and the all-nodes table ----
 
 std::string TPond::GetListingResults() {
   if (!IsDescribed()) return {};
-  std::string text = "Peak Elev=" + WithUnit(*Project, "Elev", PeakElevation());
+  std::string text = "Peak Elev=" + WithUnit(*Project, "Elev", PrintedPeakElevation().Value);
   if (!Storages.empty()) text += "  Storage=" + VolumeUnit().FormatValue(PeakStorage(), true);
   return text;
 }
@@ -472,7 +527,7 @@ void TPond::ExportRow(std::string& line, bool heading, bool allColumns, bool com
   const TUnit& volume = VolumeUnit();
   const TUnit& elevation = project.GetUnit("Elev");
   TPondStorage at;
-  StorageAt(false, at, PeakElevation());
+  StorageAt(false, at, PrintedPeakElevation().Value);
   AppendCsvUnitColumn(line, heading, "Peak Area", area, at.SurfaceArea);
   const TDetentionTimes& detention = DetentionTimes();
   AppendCsvUnitColumn(line, heading, "Plug Flow Detention Time", project.GetUnit("TravTime"),
