@@ -152,9 +152,8 @@ public:
   // What it holds at the printed peak elevation (PondResults.cpp).
   double PeakStorage() override;
   double StartStorage() override;  // what it holds at its starting elevation
-  // The most its books hold, at the stage that holds it: at their start, half a step before the
-  // first ordinate, or their end, half a step after the last, where either holds more than any
-  // ordinate.
+  // The elevation series' smoothed peak, or where the books' start (half a step before the first
+  // ordinate) holds more than any ordinate, the stage that holds it, at that time.
   THydroStat PrintedPeakElevation() override;
   bool ShowsRouting() const override;
   bool CanAddData() const override { return true; }
