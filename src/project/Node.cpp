@@ -102,6 +102,17 @@ void TNode::KeepLastInflowPastEnd(const TCalcStep& call) {
   if (call.EndInflowStep >= 0) HeldPastEnd += Inflow->GetValue(call.EndInflowStep) * Inflow->Dt();
 }
 
+void TNode::PassInflowUnchanged(const TCalcStep& call) {
+  THydro& primary = GetOutflow(1);
+  if (call.Step < 0)
+    primary.CopyFrom(*Inflow, true);
+  else
+    primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
+  // The inflow learns whether it is piecewise linear on the final call, after the steps.
+  if (call.Final) primary.SetPiecewiseLinear(Inflow->PiecewiseLinear());
+  KeepLastInflowPastEnd(call);
+}
+
 double TNode::HalfStepPastEnd(double inflow, double outflow) const {
   return (inflow - outflow) * Inflow->Dt() / 2;
 }

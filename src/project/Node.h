@@ -286,6 +286,10 @@ public:
   // ordinates.
   double PeakElevation();      // calculation length units
   double PeakElevationTime();  // s
+  // The peak elevation and its time as reports print them, beside the books' start and end: the
+  // elevation series' smoothed peak, unless the node's books hold more at their start than at any
+  // ordinate (a pond started above its outlets, draining from its start).
+  virtual THydroStat PrintedPeakElevation();
   // (peak inflow - peak outflow) / peak inflow; 0 without both series, without a positive peak
   // inflow, or outside 0..1.
   double PeakAttenuation();
@@ -519,6 +523,10 @@ public:
   // Under Sim-Route a node that passes its inflow on unstored lets each ordinate out a step late:
   // on the final call, the last ordinate, received as the run ends, is still in it (HeldPastEnd).
   void KeepLastInflowPastEnd(const TCalcStep& call);
+  // A node not described lets its inflow out unchanged as its primary outflow: the whole series at
+  // once, or the step's ordinate (under Sim-Route a step late), and on the final call whether it
+  // is piecewise linear, so that its printed peak is the inflow's.
+  void PassInflowUnchanged(const TCalcStep& call);
   // What a node routed by storage indication takes in (inflow) less what its storage lets out
   // (outflow) at the last ordinate, over the half step after it (a volume; below zero while it
   // drains). Flows in calculation flow units.

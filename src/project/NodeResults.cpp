@@ -80,6 +80,8 @@ double TNode::PeakElevation() { return SmoothPeak(*Elevation); }
 
 double TNode::PeakElevationTime() { return Elevation->GetSmoothPeak().Time; }
 
+THydroStat TNode::PrintedPeakElevation() { return Elevation->GetSmoothPeak(); }
+
 double TNode::PeakAttenuation() {
   const THydro& outflow = ResultOutflow(*this);
   if (Inflow->Count() == 0 || outflow.Count() == 0) return 0;
@@ -250,9 +252,9 @@ void TNode::ExportRow(std::string& line, bool heading, bool allColumns, bool /*c
     ExportHydroColumns(line, heading,
                        OutflowTotal->Count() > 0 ? *OutflowTotal : OutflowsSummed());
   if (allColumns || HasStage()) {
-    AppendCsvUnitColumn(line, heading, "Peak Elevation", unit("Elev"), PeakElevation());
-    AppendCsvUnitColumn(line, heading, "Peak Elevation Time", unit("RealTime"),
-                        PeakElevationTime());
+    const THydroStat peak = PrintedPeakElevation();
+    AppendCsvUnitColumn(line, heading, "Peak Elevation", unit("Elev"), peak.Value);
+    AppendCsvUnitColumn(line, heading, "Peak Elevation Time", unit("RealTime"), peak.Time);
   }
   if (allColumns || HasStorage())
     AppendCsvUnitColumn(line, heading, "Peak Storage", project.VolumeUnit(), PeakStorage());

@@ -261,7 +261,7 @@ void TBaseReportForm::StoreEventRow() {
     EventOutflows[i]->SetValue(row, SmoothPeakValue(Node->GetOutflow(i)));
   EventVolume->SetValue(row, primary.GetVolume().Value);
   EventDepth->SetValue(row, primary.GetDepth());
-  EventElevation->SetValue(row, Node->PeakElevation());
+  EventElevation->SetValue(row, Node->PrintedPeakElevation().Value);
   EventStorage->SetValue(row, Node->PeakStorage());
   for (const auto& hydro : FEventHydros) hydro->Invalidate();
 }

@@ -234,7 +234,7 @@ void TCompReportForm::FillTable() {
     for (int curve = 0; curve < CurveCount; ++curve) {
       double peak = 0;
       if (curve == cvElevation)
-        peak = node.PeakElevation();
+        peak = node.PrintedPeakElevation().Value;
       else if (curve == cvStorage)
         peak = node.PeakStorage();
       else

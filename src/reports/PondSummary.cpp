@@ -159,9 +159,10 @@ void TPondReportForm::WriteElevations(TOutSum& out) {
     startStorage = at.Storage;
     WriteStageValues(out, pond.StartElev, 0);
   }
-  const double peak = pond.PeakElevation();
+  const THydroStat printed = pond.PrintedPeakElevation();
+  const double peak = printed.Value;
   out.WriteText("Peak Elev= " + elev.FormatValue(peak, true) + " @ " +
-                    Unit("RealTime").FormatValue(pond.PeakElevationTime(), true),
+                    Unit("RealTime").FormatValue(printed.Time, true),
                 0, TOutSum::wmLeft, false);
   WriteStageValues(out, peak, startStorage);
   if (pond.FloodElev != 0) {

@@ -149,12 +149,6 @@ double TPond::InitialElevation() const {
   return (StartElev != 0 && StartElev > first) ? StartElev : first;
 }
 
-double TPond::PeakStorage() {
-  TPondStorage storage;
-  StorageAt(false, storage, PeakElevation());
-  return storage.Storage;
-}
-
 // Sim-Route starts its books at the first ordinate, at the start level. Storage indication
 // stands there at the first ordinate (as far as that ordinate's inflow leaves it there); its
 // books start half a step before, over which it took in and let out the first ordinate's flows.

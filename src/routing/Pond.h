@@ -149,8 +149,12 @@ public:
   bool HasStage() const override { return true; }
   bool HasStorage() const override { return true; }
   double InitialElevation() const override;
+  // What it holds at the printed peak elevation (PondResults.cpp).
   double PeakStorage() override;
   double StartStorage() override;  // what it holds at its starting elevation
+  // The elevation series' smoothed peak, or where the books' start (half a step before the first
+  // ordinate) holds more than any ordinate, the stage that holds it, at that time.
+  THydroStat PrintedPeakElevation() override;
   bool ShowsRouting() const override;
   bool CanAddData() const override { return true; }
   void AddDataTo(TNode* target) override;

@@ -442,11 +442,58 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
                        project.VolumeUnit().FormatValue(reverseVolume, true) + ") ");
 }
 
+// ---- The peak over the books ----
+
+// The books run from half a step before the first ordinate (StartStorage). A pond started above
+// its outlets drains over that half step, so its books start above every ordinate; the peak
+// printed beside them is then their start, at the stage that holds it and the books' start time,
+// never below the start printed beside it.
+THydroStat TPond::PrintedPeakElevation() {
+  THydroStat peak = Elevation->GetSmoothPeak();
+  if (Storages.empty() || Elevation->Count() == 0) return peak;
+  const auto holds = [this](double elevation) {
+    TPondStorage storage;
+    StorageAt(false, storage, elevation);
+    return storage.Storage;
+  };
+  const double start = StartStorage();
+  double low = peak.Value;
+  // Only more than the rounding of the books' sums: a pond that rises again to where it started
+  // keeps the time it stood there.
+  const double atPeak = holds(low);
+  if (!(start > atPeak + 1e-9 * std::max(atPeak, 1.0))) return peak;
+  // Storage rises with the stage: widen a bracket above the peak, then halve it. A volume no
+  // stage holds (above the storage's top) leaves the peak where the series has it.
+  double rise = 0.1;  // calculation length units
+  double high = low + rise;
+  for (int i = 0; i < 40 && holds(high) < start; ++i) {
+    low = high;
+    rise *= 2;
+    high = low + rise;
+  }
+  if (holds(high) < start) return peak;
+  for (int i = 0; i < 100 && high - low > 1e-9 * std::max(1.0, std::abs(high)); ++i) {
+    const double middle = (low + high) / 2;
+    (holds(middle) < start ? low : high) = middle;
+  }
+  peak.Value = high;
+  peak.Time = Elevation->T0() - Elevation->Dt() / 2;
+  peak.Position = -0.5;
+  peak.Index = 0;
+  return peak;
+}
+
+double TPond::PeakStorage() {
+  TPondStorage storage;
+  StorageAt(false, storage, PrintedPeakElevation().Value);
+  return storage.Storage;
+}
+
 // ---- Listings and the all-nodes table ----
 
 std::string TPond::GetListingResults() {
   if (!IsDescribed()) return {};
-  std::string text = "Peak Elev=" + WithUnit(*Project, "Elev", PeakElevation());
+  std::string text = "Peak Elev=" + WithUnit(*Project, "Elev", PrintedPeakElevation().Value);
   if (!Storages.empty()) text += "  Storage=" + VolumeUnit().FormatValue(PeakStorage(), true);
   return text;
 }
@@ -472,7 +519,7 @@ void TPond::ExportRow(std::string& line, bool heading, bool allColumns, bool com
   const TUnit& volume = VolumeUnit();
   const TUnit& elevation = project.GetUnit("Elev");
   TPondStorage at;
-  StorageAt(false, at, PeakElevation());
+  StorageAt(false, at, PrintedPeakElevation().Value);
   AppendCsvUnitColumn(line, heading, "Peak Area", area, at.SurfaceArea);
   const TDetentionTimes& detention = DetentionTimes();
   AppendCsvUnitColumn(line, heading, "Plug Flow Detention Time", project.GetUnit("TravTime"),

@@ -642,12 +642,7 @@ void TPond::Calculate(const TCalcStep& call) {
     HasTimeDependent = HasTimeDependentDevice(-1);
   }
   if (!IsDescribed()) {
-    THydro& primary = GetOutflow(1);
-    if (call.Step < 0)
-      primary.CopyFrom(*Inflow, true);
-    else
-      primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
-    KeepLastInflowPastEnd(call);
+    PassInflowUnchanged(call);
     if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
     return;
   }

@@ -45,11 +45,7 @@ void TReach::Calculate(const TCalcStep& call) {
   THydro& primary = GetOutflow(1);
   const bool isStatic = call.Step < 0;
   if (!IsDescribed()) {
-    if (isStatic)
-      primary.CopyFrom(*Inflow, true);
-    else
-      primary.SetValue(call.Step, Inflow->GetValue(call.InflowStep));
-    KeepLastInflowPastEnd(call);
+    PassInflowUnchanged(call);
     if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
     return;
   }

@@ -78,6 +78,14 @@ void TLink::Calculate(const TCalcStep& call) {
   // The source's area reaches the outflow like the areas of upstream nodes.
   if (call.Final) {
     Inflow->AddArea(Source->Area());
+    // A table or file of its own is a sampled hydrograph, smoothed as such, and so is the inflow
+    // it joins.
+    if (source.Count() > 0 && !source.PiecewiseLinear()) Inflow->SetPiecewiseLinear(false);
+    // Each ordinate out is the inflow's, cut, capped, scaled, split or read a lag later on the
+    // straight line between two: an inflow of straight lines lets out straight lines, and its
+    // printed peak is its largest ordinate as the inflow's is.
+    for (const TOutflow& way : Outflows)
+      if (THydro* outflow = way.Hydro.IfMade()) outflow->SetPiecewiseLinear(Inflow->PiecewiseLinear());
     KeepWhatItStillCarries();
   }
 }

@@ -78,8 +78,9 @@ protected:
     Settings() = TProgramSettings{};
   }
 
-  // A copy of a fixture in the test's own folder, opened with the reach method given and run.
-  bool Run(TProject& project, const std::string& fixture, TReachMethod method) {
+  // A copy of a fixture in the test's own folder, opened with the methods given and run.
+  bool Run(TProject& project, const std::string& fixture, TReachMethod method,
+           TPondMethod pondMethod = TPondMethod::StorInd) {
     const std::string file = Folder.Path + fs::path(fixture).filename().string();
     fs::copy_file(Fixture(fixture), file, fs::copy_options::overwrite_existing);
     Dialogs.Requests.clear();
@@ -88,6 +89,7 @@ protected:
       return false;
     }
     project.ReachMethod = method;
+    project.PondMethod = pondMethod;
     if (project.CalculateAll()) return true;
     ADD_FAILURE() << "not calculated: " << LastError();
     return false;
@@ -105,16 +107,19 @@ protected:
 // The report's books line, its peak storage and the all-nodes table's storage columns print what
 // the node's own series hold: the start half a step before the first ordinate (the first
 // ordinate less the half step of its flows), the end half a step after the last, the peak the
-// series' highest.
+// most of the series and the start.
 TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
   struct TCase {
     const char* Name;
     const char* Fixture;
     const char* Node;
     TReachMethod Method;
+    TPondMethod PondMethod = TPondMethod::StorInd;
   };
   const TCase cases[] = {
       {"a pond started above its floor", "balance/PondsStartedFull.pxp", "1P", TReachMethod::StorInd},
+      {"a pond started above its floor, stepped", "balance/PondsStartedFull.pxp", "1P",
+       TReachMethod::DynStorInd, TPondMethod::DynStorInd},
       {"a creek carrying a base flow", "balance/ending-mid-flow/CreekBaseFlowMidStorm.pxp", "1R",
        TReachMethod::StorInd},
       {"a translated creek carrying a base flow", "balance/ending-mid-flow/CreekBaseFlowMidStorm.pxp",
@@ -125,7 +130,7 @@ TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TProject project;
-    if (!Run(project, c.Fixture, c.Method)) continue;
+    if (!Run(project, c.Fixture, c.Method, c.PondMethod)) continue;
     TNode* node = project.FindNode(c.Node);
     ASSERT_NE(node, nullptr);
     const TUnit& volume = project.VolumeUnit();
@@ -149,7 +154,11 @@ TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
     EXPECT_NEAR(row["Start Storage"], start, rounding);
     EXPECT_NEAR(row["End Storage"], end, rounding);
     // The peak is the vertex of the parabola through the highest ordinate and its neighbours: at
-    // least that ordinate, and not above it by more than the curve's rise over a step.
+    // least that ordinate, and not above it by more than the curve's rise over a step. Where the
+    // books hold more at their start than at any ordinate (a pond started above its outlets
+    // drains over the half step before the first), the peak is that: never below the start
+    // printed beside it.
+    const double most = std::max(highest, start);
     const std::string peakLine = node->Type == ntReach ? static_cast<TReach*>(node)->PeakStorageLine()
                                                        : node->GetListingResults();
     // The report prints a node's peak in the node's own unit.
@@ -159,8 +168,8 @@ TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
       double Peak, Rounding;
     } peaks[] = {{printedPeak, own.HalfResolution() * (1 + 1e-9)}, {row["Peak Storage"], rounding}};
     for (const auto& peak : peaks) {
-      EXPECT_GE(peak.Peak, highest - peak.Rounding) << peakLine;
-      EXPECT_LE(peak.Peak, highest * 1.01 + peak.Rounding) << peakLine;
+      EXPECT_GE(peak.Peak, most - peak.Rounding) << peakLine << "\n" << books;
+      EXPECT_LE(peak.Peak, most * 1.01 + peak.Rounding) << peakLine;
     }
   }
   // The water the books hold moves: a plant that prints one figure for the other shows.

@@ -9,6 +9,7 @@
 
 #include "LinkTestHelpers.h"
 #include "project/Futils.h"
+#include "project/Uunits.h"
 #include "runoff/ExtData.h"
 
 namespace {
@@ -295,6 +296,61 @@ TEST_F(LinkRoutingTest, AnExportedOutflowFeedsAnotherLinkUnchanged) {
   for (int32_t k = 0; k < 11; ++k)
     EXPECT_NEAR(reader.GetOutflow(1).GetValue(k), exporter.GetOutflow(1).GetValue(k), 1e-12)
         << k;  // 15 significant digits in the file and two conversions
+}
+
+// A paved lot by the Rational method, the apex of its triangle between ordinates, passed on by a
+// link, a reach and a pond not yet described and a lagged link above a threshold, then routed
+// through a pipe and a basin, under each routing method. What lets out its inflow prints the
+// inflow's peak, and a link never a peak above it; what routes it through storage lets out a
+// curve, whose peak is smoothed as before.
+TEST_F(LinkRoutingTest, ANodeLettingOutRationalRunoffPrintsNoPeakAboveItsInflows) {
+  const std::string file = Folder.Path + "RationalPassedOn.pxp";
+  WriteTestFile(file, ReadFileToString(RunoffFixtures + "link/RationalPassedOn.pxp"));
+  const struct {
+    TReachMethod Reach;
+    TPondMethod Pond;
+  } cases[] = {
+      {TReachMethod::StorInd, TPondMethod::StorInd},
+      {TReachMethod::StorIndTrans, TPondMethod::StorInd},
+      {TReachMethod::MuskingumCunge, TPondMethod::StorInd},
+      {TReachMethod::DynStorInd, TPondMethod::DynStorInd},
+      {TReachMethod::DynConvex, TPondMethod::DynStorInd},
+      {TReachMethod::SimRoute, TPondMethod::SimRoute},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ReachMethodToStr(c.Reach) + ", " + PondMethodToStr(c.Pond));
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false)) << LastDialog().Message;
+    project.ReachMethod = c.Reach;
+    project.PondMethod = c.Pond;
+    ASSERT_TRUE(project.CalculateAll()) << LastDialog().Message;
+    const TUnit& flow = project.GetUnit("Flow1");
+    const auto printed = [&flow](const THydro& hydro) {
+      return flow.FormatValue(hydro.GetSmoothPeak().Value, true);
+    };
+    const THydro& runoff = project.FindNode("1S")->GetOutflow(1);
+    ASSERT_TRUE(runoff.PiecewiseLinear());
+    for (const char* number : {"1L", "1R", "1P"}) {
+      SCOPED_TRACE(number);
+      TNode& node = *project.FindNode(number);
+      const std::string in = printed(*node.Inflow);
+      EXPECT_EQ(in, printed(runoff));
+      EXPECT_EQ(printed(node.GetOutflow(1)), in);
+      const std::string listed = node.ListingOutflowLines();
+      EXPECT_NE(listed.find("=" + in + "  "), std::string::npos) << listed;
+    }
+    // The outflow is the inflow less its threshold, read between ordinates: no ordinate of it
+    // comes near the inflow's peak.
+    auto& lagged = static_cast<TLink&>(*project.FindNode("2L"));
+    EXPECT_LE(lagged.GetOutflow(1).GetSmoothPeak().Value,
+              lagged.Inflow->GetSmoothPeak().Value - lagged.Threshold + 1e-12);
+    for (const char* number : {"2R", "2P"}) {
+      SCOPED_TRACE(number);
+      TNode& node = *project.FindNode(number);
+      EXPECT_FALSE(node.GetOutflow(1).PiecewiseLinear()) << "a storage lets out a curve";
+      EXPECT_LT(node.GetOutflow(1).GetSmoothPeak().Value, node.Inflow->GetSmoothPeak().Value);
+    }
+  }
 }
 
 // ---- Elevations ----
