@@ -395,6 +395,9 @@ public:
   double TailwaterElevation(int index, double headwater, double time) const;
   double DownstreamStageAt(int index, double time) const;
   double TailwaterAtStep(int index, int32_t step) const;
+  // The node whose stage outflow index's tailwater reads at a step (TailwaterAtStep): its target
+  // where that has a stage; none otherwise. A run step by step may look it up once.
+  const TNode* TailwaterNode(int index) const;
 
   // ---- Connections ----
   // Iterates the project's outflows 1..3 that target this node: start with nodeIndex -1; false

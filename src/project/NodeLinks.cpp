@@ -107,7 +107,7 @@ double TNode::DownstreamStageAt(int index, double time) const {
   return Project->InitialTW ? target->InitialElevation() : NoElevation;
 }
 
-double TNode::TailwaterAtStep(int index, int32_t step) const {
+const TNode* TNode::TailwaterNode(int index) const {
   // A run step by step reads it at every step: the run's own list of targets, where it holds
   // this outflow, spares looking the number up each time.
   const TNode* target = nullptr;
@@ -115,7 +115,12 @@ double TNode::TailwaterAtStep(int index, int32_t step) const {
     for (const TFlowItem& item : TargetList)
       if (item.Outflow == index) target = item.Node;
   if (!target) target = Project->FindNode(GetOutflowTarget(index));
-  if (!target || !target->HasStage()) return NoElevation;
+  return target && target->HasStage() ? target : nullptr;
+}
+
+double TNode::TailwaterAtStep(int index, int32_t step) const {
+  const TNode* target = TailwaterNode(index);
+  if (!target) return NoElevation;
   if (step >= 0) return target->Elevation->GetValue(step);
   return Project->InitialTW ? target->InitialElevation() : NoElevation;
 }

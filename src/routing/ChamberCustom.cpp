@@ -257,6 +257,21 @@ void TChamberCustom::StageAt(TStorageData& r, double elevation) {
   ScaleStage(r, -1);
 }
 
+bool TChamberCustom::LinearStorageRows(std::vector<double>& elevations,
+                                       std::vector<double>& storages) {
+  if (Stages.empty() || (GivesAreas() && Recalc)) return false;
+  for (std::size_t i = 1; i < Stages.size(); ++i)
+    if (!(Stages[i - 1].Elev < Stages[i].Elev)) return false;
+  Prepare();
+  elevations.clear();
+  storages.clear();
+  for (const TChamberStage& row : Stages) {
+    elevations.push_back(row.Elev);
+    storages.push_back(row.CumStore);
+  }
+  return true;
+}
+
 void TChamberCustom::InterpolateStage(TStorageData& r, int upperRow, double elevation) {
   const TChamberStage& p = Stages[upperRow - 1];
   const TChamberStage& q = Stages[upperRow];

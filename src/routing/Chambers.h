@@ -284,6 +284,10 @@ public:
                  const TDynamicRealArray& incStores, bool recalc);
   // Recomputes the derived columns once until the rows change.
   void Prepare();
+  // Where StageAt interpolates the storage linearly between rows that rise strictly (stored
+  // storages, or areas not recalculated by the shape's law): each row's elevation and raw
+  // cumulative storage, derived columns prepared; false, and nothing filled, otherwise.
+  bool LinearStorageRows(std::vector<double>& elevations, std::vector<double>& storages);
 
   TStageType StageType = TStageType::Area;
   TPondShape Shape = TPondShape::Prismatic;

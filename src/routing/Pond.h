@@ -74,6 +74,9 @@ struct TDynState {
   bool EvaluatesOnce = false;
   // The outflows the pond uses (TPond::HasOutflow), looked up once a run.
   std::array<bool, OutflowCount> Outflows{};
+  // The nodes whose stage each used outflow's tailwater reads (TNode::TailwaterNode), looked up
+  // with Outflows.
+  std::array<const TNode*, OutflowCount> TailwaterNodes{};
   // Dyn-Stor-Ind: whether a device's flow depends on its tailwater, so that a row's trial is
   // found again only under the same tailwaters.
   bool RowsReadTailwater = true;
@@ -115,6 +118,20 @@ struct TRowTrial {
   double Storage = 0;
   std::array<double, OutflowCount> Flows{};
   std::array<double, OutflowCount> Tailwaters{};  // the flows' tailwaters (length units)
+};
+
+// The storage of a pond whose elements are all custom stage tables read linearly, none embedded:
+// each element's rows and scale, taken as a routing run starts, so that a trial finds its storage
+// in a few operations, by the same arithmetic as TPond::StorageAt and so to the same bits.
+struct TLinearStorage {
+  struct TElement {
+    std::vector<double> Elevations;  // rising strictly, calculation length units
+    std::vector<double> Storages;    // raw cumulative storage at each row, volume units
+    double Mult = 1;                 // the element's StoreMult
+    double OpenSpace = 1;
+    int Upper = 0;  // the first row above the level last read, where the next search starts
+  };
+  std::vector<TElement> Elements;  // empty: the pond reads StorageAt
 };
 
 class TPond : public TNode {
@@ -234,6 +251,12 @@ public:
   // With raiseOnExcess, embedded elements displacing more than their host raise "Embedded
   // storage exceeds outer storage!" (9730); otherwise Exceeded is set.
   void StorageAt(bool raiseOnExcess, TPondStorage& result, double elevation);
+  // The storage alone at an elevation, as StorageAt gives it with raiseOnExcess, for routing
+  // trials: read from the table TakeLinearStorage took where the pond has one.
+  double TrialStorage(double elevation);
+  // Takes the pond's storage as TLinearStorage where it can be, else leaves it empty; called as
+  // a routing run starts, after the elements were validated, so that edits between runs count.
+  void TakeLinearStorage();
   // One element (0-based) with the elements embedded in it, one level deep.
   void ChamberStageAt(int index, TEmbeddedStage& result, double elevation);
   TStorageRange StorageRange();          // over every element; cached until modified
@@ -314,6 +337,8 @@ public:
   // Dyn-Stor-Ind: the rows' trials kept while a run lasts, a row in slot row % size (a power of
   // two); empty where the devices do not pass the same at a level each time.
   std::vector<TRowTrial> RowTrials;
+  // The storage elements' rows for routing trials, taken as a run starts (TakeLinearStorage).
+  TLinearStorage LinearStorage;
   // Left by the last storage-indication routing until the run ends (KeepWorkedOutSeries).
   std::unique_ptr<TStorIndKept> StorIndKept;
   // Outflow 0..3 taking automatic overflow; -1 none. It hides TNode::Overflow, the overflow
@@ -376,6 +401,13 @@ private:
   // interpolated), routes the inflow from the start to ordinate step without the storage
   // passing the table's top. Evaluates the devices on trial and leaves their switches as found.
   bool SimStaysUnderTop(int32_t step, double dt, int parts);
+  // TailwaterAtStep of a used outflow during a run step by step, through the node looked up as
+  // the run started (DynState.TailwaterNodes).
+  double RunTailwater(int index, int32_t step) const {
+    const TNode* node = DynState.TailwaterNodes[index];
+    return step >= 0 ? (node ? node->Elevation->GetValue(step) : NoElevation)
+                     : TailwaterAtStep(index, step);
+  }
   // PondDynamic.cpp
   void TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                   const std::array<bool, OutflowCount>& used,

@@ -22,22 +22,20 @@ using TOutflowFlows = std::array<double, OutflowCount>;
 // The level at which the pond holds a storage (volume), searched upwards from a level that holds
 // no more than it along the rows of the routing table, then by halving between two levels.
 double StageOfStorage(TPond& pond, double storage, double from, double fromStorage) {
-  TPondStorage at;
   double low = from, high = from;
   for (int row = 0; row < pond.TableCount() && fromStorage < storage; ++row) {
     high = pond.TableElev(row);
     if (!(high > low)) continue;
-    pond.StorageAt(true, at, high);
-    if (at.Storage >= storage) break;
+    const double held = pond.TrialStorage(high);
+    if (held >= storage) break;
     low = high;
-    fromStorage = at.Storage;
+    fromStorage = held;
   }
   if (!(fromStorage < storage) || !(high > low)) return low;
   for (int k = 0; k < StageHalvings && high > low; ++k) {
     const double middle = (low + high) / 2;
     if (!(middle > low && middle < high)) break;
-    pond.StorageAt(true, at, middle);
-    (at.Storage < storage ? low : high) = middle;
+    (pond.TrialStorage(middle) < storage ? low : high) = middle;
   }
   return (low + high) / 2;
 }
@@ -103,9 +101,7 @@ void TPond::TrialState(uint8_t mode, TTrialState& state, double elevation, int32
                        const std::array<double, OutflowCount>& tailwaters) {
   state = TTrialState{};
   state.Elevation = elevation;
-  TPondStorage storage;
-  StorageAt(true, storage, elevation);
-  state.Storage = storage.Storage;
+  state.Storage = TrialStorage(elevation);
   for (int i = 0; i < OutflowCount; ++i)
     if (used[i]) state.Flows[i] = OutflowDischarge(i, step, elevation, tailwaters[i], mode);
   CompleteTrial(state, used, tailwaters, Inflow->Dt());
@@ -126,14 +122,18 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   TDynState& dyn = DynState;
   if (call.Initial) {
     dyn = TDynState{};
-    for (int i = 0; i < OutflowCount; ++i) dyn.Outflows[i] = HasOutflow(i);
+    for (int i = 0; i < OutflowCount; ++i) {
+      dyn.Outflows[i] = HasOutflow(i);
+      dyn.TailwaterNodes[i] = TailwaterNode(i);
+    }
+    TakeLinearStorage();
     // A step's bracket and the next one's share their rows, or lie a row or two apart.
     RowTrials.clear();
     if (RowTrialsRepeat()) RowTrials.resize(8);
     dyn.RowsReadTailwater = std::any_of(Devices.begin(), Devices.end(),
                                         [](const auto& device) { return device->UsesTailwater(); });
   }
-  const TOutflowSetup setup(*this, call.FirstSubInterval ? step - 1 : step, dyn.Outflows);
+  const TOutflowSetup setup(*this, call.FirstSubInterval ? step - 1 : step, dyn);
   const auto trialAt = [&](uint8_t mode, double elevation) {
     TTrialState state;
     TrialState(mode, state, elevation, step, setup.Used, setup.Tailwaters);
@@ -292,6 +292,7 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   if (call.Final) {
     HeldPastEnd += HalfStepPastEnd(inflow, outflow);
     RowTrials = {};
+    LinearStorage = {};
   }
   if (call.LastSubInterval) {
     dyn.PrevInflow = inflow;

@@ -51,10 +51,17 @@ struct TOutflowSetup {
     for (int i = 0; i < OutflowCount; ++i) Used[i] = pond.HasOutflow(i);
     ReadTailwaters(pond, tailwaterStep);
   }
-  // With the outflows used looked up once a run.
-  TOutflowSetup(const TPond& pond, int32_t tailwaterStep, const std::array<bool, OutflowCount>& used)
-      : Used(used) {
-    ReadTailwaters(pond, tailwaterStep);
+  // With the outflows used, and the nodes their tailwaters read, looked up once a run.
+  TOutflowSetup(const TPond& pond, int32_t tailwaterStep, const TDynState& run)
+      : Used(run.Outflows) {
+    if (tailwaterStep < 0) {
+      ReadTailwaters(pond, tailwaterStep);
+      return;
+    }
+    for (int i = 0; i < OutflowCount; ++i) {
+      const TNode* node = run.TailwaterNodes[i];
+      Tailwaters[i] = Used[i] && node ? node->Elevation->GetValue(tailwaterStep) : NoElevation;
+    }
   }
 
 private:

@@ -198,7 +198,7 @@ double TPond::SimStepFlows(int32_t step, double elevation) {
   for (int i = 0; i < OutflowCount; ++i) {
     if (!DynState.Outflows[i]) continue;
     const double flow = std::min(
-        FlowCeiling, OutflowDischarge(i, step, elevation, TailwaterAtStep(i, step - 1), fmNormal));
+        FlowCeiling, OutflowDischarge(i, step, elevation, RunTailwater(i, step - 1), fmNormal));
     GetOutflow(i).SetValue(step, flow);
     total += flow;
   }
@@ -376,7 +376,10 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
         std::none_of(Devices.begin(), Devices.end(), [](const auto& device) {
           return device->DeviceType == TDeviceType::FlowMatch;
         });
-    for (int i = 0; i < OutflowCount; ++i) DynState.Outflows[i] = HasOutflow(i);
+    for (int i = 0; i < OutflowCount; ++i) {
+      DynState.Outflows[i] = HasOutflow(i);
+      DynState.TailwaterNodes[i] = TailwaterNode(i);
+    }
   } else {
     before = Storage->GetValue(step - 1);
     inflowBefore = Inflow->GetValue(step - 1);
@@ -438,7 +441,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
 
   double outflow = evaluated ? evaluated->Total : SimStepFlows(step, elevation);
   for (int i = 0; i < OutflowCount; ++i)
-    DynState.Tailwaters[i] = DynState.Outflows[i] ? TailwaterAtStep(i, step - 1) : NoElevation;
+    DynState.Tailwaters[i] = DynState.Outflows[i] ? RunTailwater(i, step - 1) : NoElevation;
   double extra = 0;
   if (overflowing) {
     if (!Settings().AllowBeta)

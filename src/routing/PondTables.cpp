@@ -86,6 +86,50 @@ void TPond::StorageAt(bool raiseOnExcess, TPondStorage& result, double elevation
   }
 }
 
+void TPond::TakeLinearStorage() {
+  LinearStorage.Elements.clear();
+  std::vector<TLinearStorage::TElement> elements;
+  for (const auto& element : Storages) {
+    auto* custom = dynamic_cast<TChamberCustom*>(element.get());
+    if (!custom || element->IsEmbedded()) return;
+    TLinearStorage::TElement& taken = elements.emplace_back();
+    if (!custom->LinearStorageRows(taken.Elevations, taken.Storages)) return;
+    taken.Mult = custom->StoreMult;
+    taken.OpenSpace = custom->OpenSpace;
+  }
+  LinearStorage.Elements = std::move(elements);
+}
+
+double TPond::TrialStorage(double elevation) {
+  if (LinearStorage.Elements.empty()) {
+    TPondStorage storage;
+    StorageAt(true, storage, elevation);
+    return storage.Storage;
+  }
+  // TChamberCustom::StageAt, ScaleStage and StorageAt's sum, step for step: the first row above
+  // the level (none: the top row's storage; the first: nothing), the storage interpolated
+  // linearly, times the element's multiplier and voids, then the pond's.
+  double total = 0;
+  for (TLinearStorage::TElement& element : LinearStorage.Elements) {
+    const double* rows = element.Elevations.data();
+    const int count = static_cast<int>(element.Elevations.size());
+    int upper = element.Upper;
+    while (upper < count && !(rows[upper] > elevation)) ++upper;
+    while (upper > 0 && rows[upper - 1] > elevation) --upper;
+    element.Upper = upper;
+    double raw = 0;
+    if (upper == count) {
+      raw = element.Storages[count - 1];
+    } else if (upper > 0) {
+      const double low = element.Storages[upper - 1], high = element.Storages[upper];
+      const double f = (elevation - rows[upper - 1]) / (rows[upper] - rows[upper - 1]);
+      raw = low + (high - low) * f;
+    }
+    total += raw * element.Mult * element.OpenSpace * StoreMult;
+  }
+  return total;
+}
+
 TStorageRange TPond::ComputeStorageRange(bool all) {
   TStorageRange range;
   bool first = true;

@@ -660,6 +660,114 @@ TEST_F(PondRoutingTest, ADynStorIndStepEvaluatesItsBracketsRowsAgainOnlyWhereThe
   }
 }
 
+// A routing trial reads a pond's storage from rows taken as the run starts: it is StorageAt's,
+// to the bit, at every level (below the lowest row, on and between rows, over the top) in any
+// order, for every storage a pond may have, and again once the rows were edited.
+TEST_F(PondRoutingTest, ATrialReadsTheStorageStorageAtGivesToTheBit) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPond&)> Build;
+  };
+  const auto cumulative = [](TPond& pond, const TDynamicRealArray& elevations,
+                             const TDynamicRealArray& storages) -> TChamberCustom& {
+    TChamberCustom& element = AddCustomStorage(pond, elevations, {});
+    element.SetStages(TStageType::CumStore, TPondShape::Prismatic, elevations, {1, 0.4, 0.35, 1},
+                      {}, {}, storages, {}, false);
+    return element;
+  };
+  const TCase cases[] = {
+      {"areas between rows", [](TPond& pond) {
+         AddCustomStorage(pond, {100, 101.5, 104, 107.25}, {5000, 7100, 9000, 15000});
+       }},
+      {"stored volumes with voids and multipliers", [&](TPond& pond) {
+         TChamberCustom& element = cumulative(pond, {98.2, 99, 103.7, 110}, {0, 900, 31000, 90000});
+         element.StoreMult = 3;
+         element.OpenSpace = 0.3;
+         pond.StoreMult = 1.7;
+       }},
+      {"two tables side by side", [&](TPond& pond) {
+         AddCustomStorage(pond, {100, 102, 106}, {3000, 3300, 4100});
+         cumulative(pond, {101, 101.1, 105, 109}, {0, 10, 20000, 45000});
+       }},
+      {"areas by the conic law", [](TPond& pond) {
+         TChamberCustom& element = AddCustomStorage(pond, {100, 103, 108}, {2000, 6000, 15000});
+         element.Shape = TPondShape::Conic;
+         element.Recalc = true;
+       }},
+      {"a table embedded in another", [](TPond& pond) {
+         AddCustomStorage(pond, {100, 110}, {20000, 20000});
+         AddCustomStorage(pond, {101, 104}, {500, 500}).Imbed = 0;
+       }},
+  };
+  // Up and down past every row, straight onto rows, and far outside the tables.
+  std::vector<double> levels;
+  for (double z = 96; z < 112; z += 0.3) levels.push_back(z);
+  for (double z = 112; z > 96; z -= 0.7) levels.push_back(z);
+  for (double z : {100.0, 107.25, 98.2, 110.0, 115.0, 90.0, 101.5, 101.1, 104.0, 99.0})
+    levels.push_back(z);
+  const auto expectStorageAtEveryLevel = [&](TPond& pond) {
+    pond.TakeLinearStorage();
+    for (const double z : levels) {
+      TPondStorage expected;
+      pond.StorageAt(true, expected, z);
+      const double trial = pond.TrialStorage(z);
+      ASSERT_EQ(std::memcmp(&trial, &expected.Storage, sizeof trial), 0)
+          << "at " << z << ": " << trial << " against " << expected.Storage;
+    }
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Nodes.Clear();
+    TPond* pond = NewPond("1P");
+    c.Build(*pond);
+    expectStorageAtEveryLevel(*pond);
+    // The rows edited: the next take reads them as they now stand.
+    auto& first = static_cast<TChamberCustom&>(*pond->GetStorage(0));
+    first.SetStages(TStageType::Area, TPondShape::Prismatic, {99.5, 100.5, 106}, {}, {},
+                    {1000, 8000, 8500}, {}, {}, false);
+    expectStorageAtEveryLevel(*pond);
+  }
+}
+
+// A run reads the pond's storage as it stands when the run starts: rows edited since the run
+// before route as they would in a project that always had them.
+TEST_F(PondRoutingTest, ADynamicRunRoutesRowsEditedSinceTheRunBefore) {
+  for (const TMethodCase& method : {Methods[1], Methods[3]}) {
+    SCOPED_TRACE(method.Name);
+    const auto route = [&](bool edited, bool routedBefore) {
+      Project.Nodes.Clear();
+      Dialogs.Requests.clear();
+      Use(method);
+      TSourceNode* source = Source("1S");
+      Project.TimeInc = 60;
+      UseStorm(*source, 60);
+      TPond* pond = NewPond("1P");
+      TChamberCustom& rows = AddCustomStorage(*pond, {100, 102, 110}, {6000, 8000, 12000});
+      AddRating(*pond, 100, {0, 1, 2, 6}, {0, 5, 15, 60});
+      TPond* below = NewPond("2P");
+      AddCustomStorage(*below, {99, 106}, {2000, 2000});
+      AddRating(*below, 99, {0, 7}, {0, 100});
+      Chain({source, pond, below});
+      if (routedBefore) {
+        EXPECT_TRUE(below->EnsureCalculated()) << LastError();
+      }
+      if (edited) {
+        rows.SetStages(TStageType::Area, TPondShape::Prismatic, {100, 101, 110}, {}, {},
+                       {1500, 2500, 5000}, {}, {}, false);
+        pond->Changed(false, true, true);
+      }
+      EXPECT_TRUE(below->EnsureCalculated()) << LastError();
+      return std::make_pair(pond->Elevation->Values(), below->Elevation->Values());
+    };
+    const auto fresh = route(true, false);
+    const auto before = route(false, false);
+    const auto again = route(true, true);
+    EXPECT_NE(before.first, fresh.first) << "the edit changes the levels";
+    EXPECT_EQ(again.first, fresh.first);
+    EXPECT_EQ(again.second, fresh.second);
+  }
+}
+
 // ---- Faults reported instead of hanging or dropping flow ----
 
 TEST_F(PondRoutingTest, SimRouteWithoutStorageStopsWhenDischargeStopsRising) {
