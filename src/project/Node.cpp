@@ -481,10 +481,14 @@ void TNode::AddMessage(const std::string& text) {
     Messages.clear();
     return;
   }
-  // The node keeps the text as it reads now; the message window keeps its quantities, which it
-  // shows again in other units when the project's report units change.
-  Messages.push_back(ShownMesgText(text, nullptr));
+  // Kept with its quantities, so that the node's report, Show All and the saved file read them
+  // in the report units of the day they are read, as the message window does.
+  Messages.push_back(text);
   ShowCalcMessage(FormatMessage(text), Project, this, "Current", false);
+}
+
+std::string TNode::GetMessage(int index) const {
+  return ShownMesgText(Messages.at(index), Project);
 }
 
 std::string TNode::FormatMessage(const std::string& text) const {

@@ -441,9 +441,12 @@ public:
 
   // ---- Stored calculation messages ----
   // A non-empty text is stored and posted to the message window; an empty one clears the list.
+  // The text may hold quantities (MesgQuantity): they are kept in calculation units.
   void AddMessage(const std::string& text);
   int MessageCount() const { return static_cast<int>(Messages.size()); }
-  const std::string& GetMessage(int index) const { return Messages.at(index); }
+  // The stored message as the user reads it: its quantities in the units the project reports in
+  // now, not those of the calculation that made it.
+  std::string GetMessage(int index) const;
   // The text with the node's label put after its first colon (or in front, without one).
   std::string FormatMessage(const std::string& text) const;
   void PostAllMessages();
@@ -535,7 +538,7 @@ public:
   // drains). Flows in calculation flow units.
   double HalfStepPastEnd(double inflow, double outflow) const;
   TStringList Notes;
-  TStringList Messages;
+  TStringList Messages;  // as made, quantities marked in calculation units: read by GetMessage
   TFlowItemList CalcOrder;  // the run's order, held only while EnsureCalculated runs
   TFlowItemList InflowList;
   TFlowItemList TargetList;

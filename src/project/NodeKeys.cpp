@@ -156,7 +156,8 @@ void TNode::WriteToList(TStringList& lines, bool full) const {
   for (int index = FirstTarget; index <= tailwaterCount; ++index)
     lines.push_back("Tailwater=" + TailwaterText(*Project, Outflows[index].Tailwater));
   for (const std::string& note : Notes) lines.push_back("Note=" + note);
-  for (const std::string& message : Messages) lines.push_back("Message=" + message);
+  // The file holds the text as read in the report units it is saved with.
+  for (int index = 0; index < MessageCount(); ++index) lines.push_back("Message=" + GetMessage(index));
   if (LargeAreas) lines.push_back("LargeAreas=True");
   if (BaseFlow != 0)
     lines.push_back("BaseFlow=" + Project->FormatFileValue(TUnitType::Flow, false, BaseFlow));

@@ -919,7 +919,11 @@ uint64_t ResultDigest(TNode& node) {
     addNumber(pond->DetentionTimes().PlugFlowTime);
     addNumber(pond->DetentionTimes().CenterMassTime);
   }
-  for (const std::string& message : node.Messages) add(message.data(), message.size() + 1);
+  // The messages as read: the stored text keeps its quantities' values in a form of its own.
+  for (int i = 0; i < node.MessageCount(); ++i) {
+    const std::string message = node.GetMessage(i);
+    add(message.data(), message.size() + 1);
+  }
   return digest;
 }
 

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,48 @@ TEST_F(EventScanMessagesTest, TheListFollowsASwitchOfTheReportUnits) {
   EXPECT_NE(english[rainfall].find("Rainfall=7.20\""), std::string::npos) << english[rainfall];
   EXPECT_NE(english[warning].find(" by 3.33'"), std::string::npos) << english[warning];
   EXPECT_TRUE(project.FindNode("4P")->Calculated) << "kept, not calculated again";
+}
+
+// A node's own messages follow the report units as the window's do: its report, Show All and the
+// saved file read a warning made in metric in feet once the project is switched back to English.
+TEST_F(EventScanMessagesTest, ANodesMessagesFollowASwitchOfTheReportUnits) {
+  TProject& project = OpenFixture({"ui/shell/ScanWarning.pxp"});
+  ASSERT_TRUE(project.SelectEvent("100-yr"));
+  project.SetReportUnits("Metric");
+  auto& report = OpenReport<TBaseReportForm>(project, "4P");
+  // The warning's line of the report as drawn.
+  const auto reportLine = [&report] {
+    const std::string text = SummaryText(report);
+    const std::size_t at = text.find("Storage range exceeded by ");
+    return at == std::string::npos ? text : text.substr(at, text.find('\n', at) - at);
+  };
+  const std::string metric = reportLine();
+  ASSERT_TRUE(metric.starts_with("Storage range exceeded by ")) << metric;
+  EXPECT_TRUE(metric.ends_with(" m")) << metric;
+
+  WhenModal<TUnitsSetForm>([](TUnitsSetForm& form) {
+    form.ReportUnits->SetText("English");
+    form.btnOK->click();
+  });
+  Form().ActionSetUnits->trigger();
+  ASSERT_EQ(project.ReportUnitsName(), "English");
+  ASSERT_TRUE(project.FindNode("4P")->Calculated) << "kept, not calculated again";
+  // 1.015 m by the report units' own factor, as the window shows it.
+  EXPECT_EQ(reportLine(), "Storage range exceeded by 3.33'");
+
+  Window.btnShowAll->click();
+  const std::vector<std::string> all = WindowLines();
+  const int warning = IndexOf(all, "Storage range exceeded by ");
+  ASSERT_GE(warning, 0) << testing::PrintToString(all);
+  EXPECT_TRUE(all[warning].ends_with(" by 3.33'")) << all[warning];
+
+  ASSERT_TRUE(Form().SaveProjectAs(&project, Folder + "Saved.pxp"));
+  std::ifstream saved(Folder + "Saved.pxp", std::ios::binary);
+  std::stringstream file;
+  file << saved.rdbuf();
+  EXPECT_NE(file.str().find("Message=[93] Warning: Storage range exceeded by 3.33'"),
+            std::string::npos)
+      << file.str();
 }
 
 }  // namespace

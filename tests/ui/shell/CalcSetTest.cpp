@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,11 +25,13 @@
 #include "project/Futils.h"
 #include "project/ProjectFile.h"
 #include "project/Utils.h"
+#include "reports/BaseReport.h"
 #include "runoff/Subcat.h"
 #include "runoff/forms/EventCreateForm.h"
 #include "runoff/forms/EventLookupForm.h"
 #include "runoff/forms/IDFselectForm.h"
 #include "runoff/forms/RainSourcesForm.h"
+#include "runoff/forms/RainfallFormUtils.h"
 #include "runoff/forms/StormDuratFrame.h"
 #include "shell/CalcSet.h"
 #include "shell/EventView.h"
@@ -609,6 +612,72 @@ TEST_F(CalcSetTest, EachEventsImportSaysWhatItPassedOverAndKeepsANoteNamingItsEv
       deckEvents += (deckEvents.empty() ? ": " : ", ") + name;
   EXPECT_FALSE(deckEvents.empty());
   EXPECT_EQ(project->Notes[notesBefore + 1], "Rainfall events imported from \"Maple Ridge 3h storm.dat\"" + deckEvents);
+}
+
+// Settings > Calculation > Rainfall under the Rational method, an IDF file and event chosen: no
+// intensity stands under a blank duration (none is read there), one is read once a duration is
+// typed, and the Automatic box says that it sets the frequency factor.
+TEST_F(CalcSetTest, TheRationalTabReadsNoIntensityUnderABlankDuration) {
+  ASSERT_TRUE(Open("CalcSet.pxp"));
+  InDialog([&](TCalcSetForm& dialog) {
+    Choose(dialog.RunoffMethod, static_cast<int>(TRunoffMethod::Rational));
+    dialog.SetActiveTab(dialog.RatRain);
+    Type(dialog.Durat, "");
+    const int file = dialog.IDFfile->Field->findText(QStringLiteral("Ann Arbor MI"));
+    ASSERT_GE(file, 0) << "the shipped IDF file";
+    Choose(dialog.IDFfile, file);
+    ASSERT_GT(dialog.IDFevent->Field->count(), 0);
+    Choose(dialog.IDFevent, 0);
+    EXPECT_EQ(dialog.Inten->GetText(), "") << "an intensity under a blank duration";
+    EXPECT_FALSE(IsErrorShown(dialog.IDFComment1));
+    EXPECT_THAT(dialog.IDFComment1->text().toStdString(), HasSubstr("Enter a duration"));
+    KeepPicture(dialog, "rational-rainfall-blank-duration.png");
+    Type(dialog.Durat, "10");
+    EXPECT_NE(dialog.Inten->GetText(), "");
+    EXPECT_THAT(dialog.AutoFreqFactor->text().toStdString(), HasSubstr("frequency factor"));
+    dialog.reject();
+  });
+}
+
+// Settings > Calculation > Rainfall > Import Events From > TR-20 File with a deck of a rainfall
+// table, into a project whose name begins the deck's: the deck's storm, named after its file,
+// is named whole on the hydrograph the user's node report draws, not cut to the words after the
+// project's name.
+TEST_F(CalcSetTest, ADeckStormIsNamedWholeUnderAProjectWhoseNameBeginsIt) {
+  TProject* project = OpenDiagram("CalcSet.pxp", "Maple Ridge.pxp");
+  ASSERT_TRUE(project);
+  ASSERT_EQ(project->Name, "Maple Ridge");
+  Messages.Requests.clear();
+  Settings().AutoClose = true;  // the import's status window closes when done
+  const std::string deck = Folder + "Maple Ridge 3h storm.dat";
+  WriteTestFile(deck, DeckText({"JOB TR-20", Columns({{1, "5"}, {4, "RAINFL"}, {11, "7"}, {25, "0.75"}}),
+                                Columns({{1, "8"}, {13, "0"}, {25, "0.2"}, {37, "0.6"}, {49, "0.9"}, {61, "1"}}),
+                                " 9ENDTBL",
+                                Columns({{1, "6"}, {4, "RUNOFF"}, {11, "1"}, {13, "001"}, {23, "1"}, {25, "1.0"},
+                                         {37, "80."}, {49, "1.0"}}),
+                                Columns({{1, "7"}, {4, "COMPUT"}, {11, "7"}, {25, "0.0"}, {37, "2.0"}, {49, "1.0"},
+                                         {61, "7"}, {63, "2"}, {70, "01"}})}));
+  InDialog([&](TCalcSetForm& dialog) {
+    FileDialogs.Answers.push_back(deck);
+    Messages.Answer(mrNo);  // merge with the project's events
+    dialog.EventsMenu->actions()[4]->trigger();
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  std::string deckEvent;
+  for (int i = 0; i < project->RainEvents.Count(); ++i)
+    if (project->RainEvents.GetEvent(i)->StormType == "Maple Ridge 3h storm") deckEvent = project->RainEvents.GetEvent(i)->Name;
+  ASSERT_FALSE(deckEvent.empty()) << Messages.Texts();
+  ASSERT_TRUE(project->SelectEvent(deckEvent));
+
+  TNode* lot = project->FindNode("1S");
+  ASSERT_TRUE(lot);
+  lot->SelectOnly();
+  Run(form->ActionViewReport);
+  ASSERT_FALSE(lot->ReportWindows.empty()) << Messages.Texts();
+  auto* report = dynamic_cast<TBaseReportForm*>(lot->ReportWindows.back());
+  ASSERT_TRUE(report);
+  EXPECT_THAT(report->ChartNotes, testing::Contains(HasSubstr("Maple Ridge 3h storm Rainfl-7")))
+      << testing::PrintToString(report->ChartNotes);
 }
 
 // Settings > Calculation > Rainfall > Import Events From > Another Project on a project whose
