@@ -478,6 +478,21 @@ protected:
     Settings() = TProgramSettings{};
   }
 
+  // The network of shape written in folder as a project file: its name.
+  static std::string WriteNetwork(const TempStoreFolder& folder,
+                                  const network_bench::TNetworkShape& shape) {
+    const std::string file = folder.Path + "network.pxp";
+    WriteTestFile(file, network_bench::NetworkText(shape));
+    return file;
+  }
+  // A chain of count subcatchments each draining to a pond, routed by method.
+  static network_bench::TNetworkShape Chain(int count, const char* method) {
+    network_bench::TNetworkShape shape;
+    shape.Count = shape.Chain = count;
+    shape.PondMethod = shape.ReachMethod = method;
+    return shape;
+  }
+
   TScriptedMessageDialog dialogs;
   TMessageDialogHookScope hook{dialogs};
 };
@@ -589,11 +604,7 @@ TEST_F(CalcDriverFileTest, ARunStepByStepWorksOutEachRunoffItReadsOnce) {
   for (const char* method : {"Dyn-Stor-Ind", "Sim-Route"}) {
     SCOPED_TRACE(method);
     TempStoreFolder folder;
-    const std::string file = folder.Path + "chain.pxp";
-    network_bench::TNetworkShape shape;
-    shape.Count = shape.Chain = Subcatchments;
-    shape.PondMethod = shape.ReachMethod = method;
-    WriteTestFile(file, network_bench::NetworkText(shape));
+    const std::string file = WriteNetwork(folder, Chain(Subcatchments, method));
     SetCalcThreads(1);
     TProject project;
     ASSERT_TRUE(project.OpenProject(file, false));
@@ -617,14 +628,12 @@ TEST_F(CalcDriverFileTest, APondReadsARunoffCalculatedBeforeItsRunAsOneCalculate
   for (const char* method : {"Dyn-Stor-Ind", "Sim-Route"}) {
     SCOPED_TRACE(method);
     TempStoreFolder folder;
-    const std::string file = folder.Path + "chain.pxp";
-    network_bench::TNetworkShape shape;
-    shape.Count = shape.Chain = 6;
-    shape.PondMethod = shape.ReachMethod = method;
-    WriteTestFile(file, network_bench::NetworkText(shape));
+    const std::string file = WriteNetwork(folder, Chain(6, method));
+    // The last pond's run takes in every node upstream, none of them calculated before it.
     TProject together;
     ASSERT_TRUE(together.OpenProject(file, false));
-    ASSERT_TRUE(together.CalculateAll()) << dialogs.Requests.back().Text;
+    ASSERT_TRUE(together.FindNode("6P")->EnsureCalculated()) << dialogs.Requests.back().Text;
+    ASSERT_EQ(together.CalculatedCount(), together.NodeCount(true));
     TProject before;
     ASSERT_TRUE(before.OpenProject(file, false));
     TNodeTypeSet subcatchments;
@@ -657,16 +666,13 @@ TEST_F(CalcDriverFileTest, ARunAsksForItsSoundAsItGoesNotAtEveryNodesStep) {
     TRecordingSound sound;
     PlatformServices().Sound = &sound;
     TempStoreFolder folder;
-    const std::string file = folder.Path + "network.pxp";
-    network_bench::TNetworkShape shape;
-    shape.Count = 12;
+    network_bench::TNetworkShape shape = Chain(12, c.method);
     shape.Chain = 6;
-    shape.PondMethod = shape.ReachMethod = c.method;
-    WriteTestFile(file, network_bench::NetworkText(shape));
+    const std::string file = WriteNetwork(folder, shape);
     SetCalcThreads(1);
     TProject project;
     ASSERT_TRUE(project.OpenProject(file, false));
-    // Every node in the one run of the last pond of each chain: the runs step by step are long.
+    // The ponds, each run taking in the subcatchment above it (and what reads its stage).
     TNodeTypeSet ponds;
     ponds.set(ntPond);
     ASSERT_TRUE(project.CalculateAll(ponds)) << dialogs.Requests.back().Text;
@@ -922,11 +928,9 @@ TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) 
     TRecordingMesgWindow window;
     TMesgWindowScope scope(window);
     SetCalcThreads(c.threads);
-    const std::string file = folder.Path + "network.pxp";
-    network_bench::TNetworkShape shape;
-    shape.Count = c.subcatchments;
-    shape.PondMethod = shape.ReachMethod = c.routing;
-    WriteTestFile(file, network_bench::NetworkText(shape));
+    network_bench::TNetworkShape shape = Chain(c.subcatchments, c.routing);
+    shape.Chain = network_bench::TNetworkShape{}.Chain;
+    const std::string file = WriteNetwork(folder, shape);
     pump.StopAt = 0;
     TProject whole;
     ASSERT_TRUE(whole.OpenProject(file, false));
