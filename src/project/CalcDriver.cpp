@@ -98,6 +98,29 @@ void ShowRunFailure(TProject& project, TFlowItemList::const_iterator first,
   ShowMessageDlg(shown->Message, mtError, mbOK, {}, mrNone, 0, shown->HelpContext);
 }
 
+// The flags of one call, the same for every node of a run's step.
+TCalcStep StepCall(int32_t step, int32_t stepCount, int32_t subInterval, int32_t subIntervalCount,
+                   bool simRoute) {
+  TCalcStep call;
+  call.Step = step;
+  // Under Sim-Route each node sums what its upstream nodes computed at the previous step.
+  call.InflowStep = (simRoute && step >= 0) ? step - 1 : step;
+  call.SubInterval = subInterval;
+  call.SubIntervalCount = subIntervalCount;
+  call.FirstStep = step < 1;
+  call.LastStep = step < 0 || step + 1 == stepCount;
+  call.FirstSubInterval = subInterval < 2;
+  call.LastSubInterval = subInterval < 1 || subInterval == subIntervalCount;
+  call.Initial = call.FirstStep && call.FirstSubInterval;
+  call.Final = call.LastStep && call.LastSubInterval;
+  if (call.Final && step >= 0 && call.InflowStep != step) call.EndInflowStep = step;
+  return call;
+}
+
+// Runs the order step by step, each step across every node, from its upstream series set up once.
+void RunStepByStep(const TFlowItemList& order, const TCalcRunSetup& setup, int alreadyDone,
+                   int calculable);
+
 }  // namespace
 
 bool TNode::EnsureCalculated(const std::string& failurePlace) {
@@ -131,20 +154,10 @@ void TNode::RunCalculation() {
   ++Project->CalcRunNumber;
   BuildCalcOrder(CalcOrder);
 
-  const double orderLength = static_cast<double>(CalcOrder.size());
   if (setup.Dynamic) {
     // Every step reads one ordinate of each runoff that feeds the run: each is worked out once.
     const TRunoffsHeldForRun heldRunoffs;
-    const double steps = setup.Steps;
-    for (int32_t step = 0; step < setup.Steps; ++step) {
-      if (CalcStopAsked()) throw ECalcStopped(nullptr, step);
-      for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub)
-        for (const TFlowItem& item : CalcOrder) {
-          StopIfEndRequested();
-          item.Node->CalculateStep(step, setup.Steps, sub, setup.SubIntervals);
-        }
-      SetCalcProgressRatio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable);
-    }
+    RunStepByStep(CalcOrder, setup, alreadyDone, calculable);
   } else if (!RunOrderApart(CalcOrder, alreadyDone, calculable)) {
     for (std::size_t i = 0; i < CalcOrder.size(); ++i) {
       StopIfEndRequested();
@@ -268,61 +281,68 @@ void TNode::BuildCalcOrder(TFlowItemList& order) {
   }
 }
 
-void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
-                          int32_t subIntervalCount) {
-  TCalcStep call;
-  call.Step = step;
-  // Under Sim-Route each node sums what its upstream nodes computed at the previous step.
-  call.InflowStep = (UsesSimRoute() && step >= 0) ? step - 1 : step;
-  call.SubInterval = subInterval;
-  call.SubIntervalCount = subIntervalCount;
-  call.FirstStep = step < 1;
-  call.LastStep = step < 0 || step + 1 == stepCount;
-  call.FirstSubInterval = subInterval < 2;
-  call.LastSubInterval = subInterval < 1 || subInterval == subIntervalCount;
-  call.Initial = call.FirstStep && call.FirstSubInterval;
-  call.Final = call.LastStep && call.LastSubInterval;
-  if (call.Final && step >= 0 && call.InflowStep != step) call.EndInflowStep = step;
-
-  if (call.Initial) {
-    TuneHeap();
-    KeepCalculationOnHugePages();
-    ShowCalcMessage("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
-    ResetHydro(*Inflow);
+// An upstream outflow as the steps of a run read it. A series that stays as it is while the run
+// lasts (its node was calculated before) has its time base read once, and where it keeps its
+// ordinates elsewhere, as a runoff worked out again, is read in place: each ordinate as the series
+// gives it, bit for bit, without asking its source at every step.
+class TStepSeries {
+public:
+  TStepSeries(const THydro& series, bool fixedForRun) : FSeries(&series), FFixed(fixedForRun) {
+    if (!FFixed) return;
+    FCount = series.Count();
+    FT0 = series.T0();
+    FDt = series.Dt();
+    const THydroSource* source = series.Source();
+    FBetween = source ? source->Data() : nullptr;
+    if (!FBetween) return;
+    FFirst = series.StoredFirst();
+    FLast = FFirst + series.StoredCount();
+    if (FFirst > 0) FLead = series.GetValue(0);
+    if (FLast < FCount) FTrail = series.GetValue(FCount - 1);
   }
-  // A node calculated on a worker thread sounds as its posts are shown.
-  if (!CalcPostsDeferred()) PlayCalcSound();
-  JoinRun();
-  SumInflows(call);
-
-  try {
-    Calculate(call);
-  } catch (const Exception& error) {
-    throw Exception(GetLabel() + " " + error.Message, error.HelpContext);
-  } catch (const std::exception& error) {
-    throw Exception(GetLabel() + " " + error.what());
+  const THydro& Series() const { return *FSeries; }
+  int32_t Count() const { return FFixed ? FCount : FSeries->Count(); }
+  double T0() const { return FFixed ? FT0 : FSeries->T0(); }
+  double Dt() const { return FFixed ? FDt : FSeries->Dt(); }
+  double GetValue(int32_t i) const {
+    if (!FBetween || i < 0 || i >= FCount) return FSeries->GetValue(i);
+    if (i < FFirst) return FLead;
+    return i < FLast ? FBetween[i - FFirst] : FTrail;
   }
-  LastStep = step;
-  if (call.Final) FinishRun();
-}
+
+private:
+  const THydro* FSeries;
+  bool FFixed;
+  int32_t FCount = 0;
+  double FT0 = 0;  // s
+  double FDt = 0;  // s
+  const double* FBetween = nullptr;  // ordinates FFirst..FLast - 1; null: read from the series
+  int32_t FFirst = 0;
+  int32_t FLast = 0;
+  double FLead = 0;   // ordinates before FFirst
+  double FTrail = 0;  // ordinates from FLast on
+};
 
 namespace {
 
 // A step's ordinate of the inflow, summed in the order of the upstream outflows as adding each
-// to the inflow in turn would (0 + the first + the second ...), and stored once.
+// to the inflow in turn would (0 + the first + the second ...), and stored once. The inflow's
+// time base stays as it is until then.
 class TStepInflowSum {
 public:
   TStepInflowSum(THydro& inflow, int32_t index)
-      : FInflow(inflow), FIndex(index), FInRange(index >= 0 && index < inflow.Count()) {}
-  void Add(const THydro& outflow) {
-    if (outflow.Count() == 0) return;
+      : FInflow(inflow), FIndex(index), FCount(inflow.Count()), FT0(inflow.T0()),
+        FDt(inflow.Dt()), FInRange(index >= 0 && index < FCount) {}
+  void Add(const THydro& outflow) { Add(TStepSeries(outflow, false)); }
+  void Add(const TStepSeries& outflow) {
+    const int32_t count = outflow.Count();
+    if (count == 0) return;
     if (!FInRange) {
-      FInflow.AddHydro(outflow, FIndex);  // refuses an index past the inflow's end
+      FInflow.AddHydro(outflow.Series(), FIndex);  // refuses an index past the inflow's end
       return;
     }
-    const bool sameBase = FInflow.T0() == outflow.T0() && FInflow.Dt() == outflow.Dt() &&
-                          FInflow.Count() == outflow.Count();
-    FSum += sameBase ? outflow.GetValue(FIndex) : outflow.ValueAt(FInflow.TimeAt(FIndex));
+    const bool sameBase = FT0 == outflow.T0() && FDt == outflow.Dt() && FCount == count;
+    FSum += sameBase ? outflow.GetValue(FIndex) : outflow.Series().ValueAt(FInflow.TimeAt(FIndex));
     FAdded = true;
   }
   void Store() {
@@ -334,12 +354,108 @@ public:
 private:
   THydro& FInflow;
   int32_t FIndex;
+  int32_t FCount;
+  double FT0;  // s
+  double FDt;  // s
   bool FInRange;
   bool FAdded = false;
   double FSum = 0;
 };
 
 }  // namespace
+
+namespace {
+
+// Node-steps of a run step by step between two turns of the interface (the user's stop, the
+// progress bar), and between two asks for the calculation's sound, which plays on while asked for
+// again: a few times a second either way. A run of one subcatchment has its turn once.
+constexpr double NodeStepsPerTurn = 4096;
+constexpr double NodeStepsPerSound = 262144;
+
+// Every how many steps a run of this many nodes does what comes once in so many node-steps.
+int32_t StepsPer(double nodeSteps, std::size_t nodes) {
+  return static_cast<int32_t>(std::max(1.0, std::ceil(nodeSteps / static_cast<double>(nodes))));
+}
+
+void RunStepByStep(const TFlowItemList& order, const TCalcRunSetup& setup, int alreadyDone,
+                   int calculable) {
+  // Each node's upstream outflows as the steps read them, set up once for the run: node i's are
+  // series[starts[i]] .. series[starts[i + 1] - 1], in the order of its InflowList. A node that
+  // does nothing between the run's first and last call and takes no inflow (a subcatchment) only
+  // moves its last step then.
+  std::vector<TStepSeries> series;
+  std::vector<std::size_t> starts;
+  std::vector<char> idleBetweenEnds;
+  starts.reserve(order.size() + 1);
+  idleBetweenEnds.reserve(order.size());
+  for (const TFlowItem& item : order) {
+    starts.push_back(series.size());
+    for (const TFlowItem& upstream : item.Node->InflowList)
+      series.emplace_back(upstream.Node->GetOutflow(upstream.Outflow), upstream.Node->Calculated);
+    idleBetweenEnds.push_back(item.Node->InflowList.empty() && !item.Node->CalculatesBetweenEnds());
+  }
+  starts.push_back(series.size());
+  const bool simRoute = !order.empty() && order.front().Node->UsesSimRoute();
+  const double orderLength = static_cast<double>(order.size());
+  const double steps = setup.Steps;
+  const int32_t stepsPerTurn = StepsPer(NodeStepsPerTurn, order.size());
+  const int32_t stepsPerSound = StepsPer(NodeStepsPerSound, order.size());
+  for (int32_t step = 0; step < setup.Steps; ++step) {
+    const bool last = step + 1 == setup.Steps;
+    if (step % stepsPerTurn == 0 && CalcStopAsked()) throw ECalcStopped(nullptr, step);
+    if (step % stepsPerSound == 0 && !CalcPostsDeferred()) PlayCalcSound();
+    for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub) {
+      StopIfEndRequested();
+      const TCalcStep call = StepCall(step, setup.Steps, sub, setup.SubIntervals, simRoute);
+      const bool between = !call.Initial && !call.Final;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        TNode& node = *order[i].Node;
+        if (between && idleBetweenEnds[i]) {
+          node.LastStep = step;
+          continue;
+        }
+        node.CalculateStep(call, series.data() + starts[i]);
+      }
+    }
+    if ((step + 1) % stepsPerTurn == 0 || last)
+      SetCalcProgressRatio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable);
+  }
+}
+
+}  // namespace
+
+void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
+                          int32_t subIntervalCount) {
+  // A node calculated on a worker thread sounds as its posts are shown.
+  if (!CalcPostsDeferred()) PlayCalcSound();
+  CalculateStep(StepCall(step, stepCount, subInterval, subIntervalCount, UsesSimRoute()), nullptr);
+}
+
+void TNode::CalculateStep(const TCalcStep& call, const TStepSeries* inflowSeries) {
+  if (call.Initial) {
+    TuneHeap();
+    KeepCalculationOnHugePages();
+    ShowCalcMessage("[28] Note: Updating " + GetLabelWithName(), Project, this, "Current", false);
+    ResetHydro(*Inflow);
+  }
+  JoinRun();
+  // A call between the run's first and last forms only its step's ordinate, from the series
+  // looked up as the run started.
+  if (call.Initial || call.Final || call.Step < 0 || !inflowSeries)
+    SumInflows(call);
+  else
+    SumStepInflow(call.InflowStep, inflowSeries);
+
+  try {
+    Calculate(call);
+  } catch (const Exception& error) {
+    throw Exception(GetLabel() + " " + error.Message, error.HelpContext);
+  } catch (const std::exception& error) {
+    throw Exception(GetLabel() + " " + error.what());
+  }
+  LastStep = call.Step;
+  if (call.Final) FinishRun();
+}
 
 void TNode::SumInflows(const TCalcStep& call) {
   BuildInflowList();
@@ -380,6 +496,23 @@ void TNode::SumInflows(const TCalcStep& call) {
   atSum.Store();
   endSum.Store();
   if (call.Final) Inflow->SetPiecewiseLinear(piecewiseLinear);
+}
+
+void TNode::SumStepInflow(int32_t at, const TStepSeries* inflowSeries) {
+  THydro& inflow = *Inflow;
+  if (!InflowList.empty() && inflow.Count() == 0) inflow.SetLength(inflow.DefaultLength);
+  if (at < 0) return;
+  // The ordinate is summed afresh on every sub-interval (a node's base flow adds to it).
+  if (at < inflow.Count()) inflow.SetValue(at, 0);
+  if (InflowList.empty()) return;
+  TStepInflowSum sum(inflow, at);
+  for (std::size_t i = 0; i < InflowList.size(); ++i) {
+    const TNode& upstream = *InflowList[i].Node;
+    if (!upstream.Calculated && upstream.LastStep < at)
+      throw InternalError(upstream.GetLabel() + " not updated before " + GetLabel());
+    sum.Add(inflowSeries[i]);
+  }
+  sum.Store();
 }
 
 void TNode::FinishRun() {

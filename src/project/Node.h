@@ -166,6 +166,9 @@ struct TCalcStep {
   bool Final = true;    // last step and last sub-interval
 };
 
+// An upstream outflow as the steps of a run read it (CalcDriver.cpp).
+class TStepSeries;
+
 // Text styles of node labels: TFontStyles bits fsBold, fsItalic, fsUnderline, fsLarge.
 using TTextStyle = TFontStyles;
 
@@ -189,6 +192,9 @@ public:
   // ---- Virtual operations ----
   // 0: one calculation call; the base resets every result hydrograph on the initial call.
   virtual void Calculate(const TCalcStep& call);
+  // Whether Calculate does anything on a call of a run step by step between its first and its
+  // last, for a node with no inflow (a subcatchment works its whole runoff out on the first).
+  virtual bool CalculatesBetweenEnds() const { return true; }
   virtual bool UsesLargeAreas() const { return LargeAreas; }  // 1
   // 2: reset to defaults; full also empties the outflow targets and puts the node at (0, 0).
   // Tailwater settings are kept.
@@ -459,6 +465,10 @@ public:
   void BuildCalcOrder(TFlowItemList& order);
   void CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
                      int32_t subIntervalCount);
+  // One call of a run step by step, whose flags are made once for every node of the step, with
+  // the outflow of each InflowList item as the run reads it, set up once a run (none: looked up
+  // here). Asks for no sound: the run asks as it goes.
+  void CalculateStep(const TCalcStep& call, const TStepSeries* inflowSeries);
   // Empties a series for the run over the project's time span.
   void ResetHydro(THydro& hydro) const;
   void ResetHydro(TNodeHydroOnUse& hydro) const;
@@ -581,6 +591,8 @@ private:
   void RunCalculation();
   // Sums the upstream outflows of one call into the inflow (and, on the final call, the areas).
   void SumInflows(const TCalcStep& call);
+  // The same for a call between a run's first and last: the inflow's ordinate at the step only.
+  void SumStepInflow(int32_t at, const TStepSeries* inflowSeries);
   void FinishRun();  // the end-of-run work of the final call
   void CompactSeries();  // each series made as THydro::Compact keeps it
   void CheckDownstreamOfInflows();

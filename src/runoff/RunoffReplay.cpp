@@ -52,6 +52,8 @@ public:
         FSerial(NextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
   double At(std::size_t k) const override { return Between()[k]; }
+  // While a run step by step holds them, the ordinates stay in one place until it ends.
+  const double* Data() const override { return Held ? Between() : nullptr; }
   void Read(std::size_t first, std::size_t count, double* out) const override {
     std::copy_n(Between() + first, count, out);
   }

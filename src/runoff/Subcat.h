@@ -108,6 +108,7 @@ public:
   // hints and warnings go to the node's messages. Errors of the storm, the unit hydrograph or a
   // Tc segment are raised.
   void Calculate(const TCalcStep& call) override;
+  bool CalculatesBetweenEnds() const override { return false; }
   // Travel times of the segments (each rounded to the input "Tc" resolution with RoundTc), with
   // MinTc applied to a positive sum. Raises a segment's error; ComputeTcQuiet gives zeros instead.
   TcResult ComputeTc() const;

@@ -478,6 +478,21 @@ protected:
     Settings() = TProgramSettings{};
   }
 
+  // The network of shape written in folder as a project file: its name.
+  static std::string WriteNetwork(const TempStoreFolder& folder,
+                                  const network_bench::TNetworkShape& shape) {
+    const std::string file = folder.Path + "network.pxp";
+    WriteTestFile(file, network_bench::NetworkText(shape));
+    return file;
+  }
+  // A chain of count subcatchments each draining to a pond, routed by method.
+  static network_bench::TNetworkShape Chain(int count, const char* method) {
+    network_bench::TNetworkShape shape;
+    shape.Count = shape.Chain = count;
+    shape.PondMethod = shape.ReachMethod = method;
+    return shape;
+  }
+
   TScriptedMessageDialog dialogs;
   TMessageDialogHookScope hook{dialogs};
 };
@@ -589,11 +604,7 @@ TEST_F(CalcDriverFileTest, ARunStepByStepWorksOutEachRunoffItReadsOnce) {
   for (const char* method : {"Dyn-Stor-Ind", "Sim-Route"}) {
     SCOPED_TRACE(method);
     TempStoreFolder folder;
-    const std::string file = folder.Path + "chain.pxp";
-    network_bench::TNetworkShape shape;
-    shape.Count = shape.Chain = Subcatchments;
-    shape.PondMethod = shape.ReachMethod = method;
-    WriteTestFile(file, network_bench::NetworkText(shape));
+    const std::string file = WriteNetwork(folder, Chain(Subcatchments, method));
     SetCalcThreads(1);
     TProject project;
     ASSERT_TRUE(project.OpenProject(file, false));
@@ -607,6 +618,75 @@ TEST_F(CalcDriverFileTest, ARunStepByStepWorksOutEachRunoffItReadsOnce) {
     const TNode* runoff = project.FindNode("1S");
     ASSERT_TRUE(runoff && runoff->Calculated);
     EXPECT_NE(runoff->GetOutflow(1).Source(), nullptr) << "the runoff keeps its ordinates";
+  }
+}
+
+// Ponds read the runoffs of subcatchments calculated before their run where the runoffs keep
+// their ordinates (worked out again when read), and every result is the one a run that
+// calculates the subcatchments with the ponds gives, to the bit.
+TEST_F(CalcDriverFileTest, APondReadsARunoffCalculatedBeforeItsRunAsOneCalculatedWithIt) {
+  for (const char* method : {"Dyn-Stor-Ind", "Sim-Route"}) {
+    SCOPED_TRACE(method);
+    TempStoreFolder folder;
+    const std::string file = WriteNetwork(folder, Chain(6, method));
+    // The last pond's run takes in every node upstream, none of them calculated before it.
+    TProject together;
+    ASSERT_TRUE(together.OpenProject(file, false));
+    ASSERT_TRUE(together.FindNode("6P")->EnsureCalculated()) << dialogs.Requests.back().Text;
+    ASSERT_EQ(together.CalculatedCount(), together.NodeCount(true));
+    TProject before;
+    ASSERT_TRUE(before.OpenProject(file, false));
+    TNodeTypeSet subcatchments;
+    subcatchments.set(ntSubcat);
+    ASSERT_TRUE(before.CalculateAll(subcatchments));
+    const THydro& runoff = before.FindNode("1S")->GetOutflow(1);
+    ASSERT_NE(runoff.Source(), nullptr) << "the runoff keeps its ordinates elsewhere";
+    ASSERT_GT(runoff.StoredFirst(), 0) << "and its dry start as a count";
+    ASSERT_TRUE(before.CalculateAll()) << dialogs.Requests.back().Text;
+    EXPECT_EQ(Results(before), Results(together));
+  }
+}
+
+// A run step by step asks for the calculation's sound as it starts and then every so many
+// node-steps, not at every node's step (the sound plays on while it is asked for again, so that
+// asking there cost more than some nodes' routing); a run node by node asks once a node.
+TEST_F(CalcDriverFileTest, ARunAsksForItsSoundAsItGoesNotAtEveryNodesStep) {
+  struct TRecordingSound : TSoundService {
+    void PlaySoundFile(const std::string& file) override { Files.push_back(file); }
+    std::vector<std::string> Files;
+  };
+  struct Case {
+    const char* method;
+    bool byStep;
+  };
+  const Case cases[] = {{"Stor-Ind", false}, {"Dyn-Stor-Ind", true}, {"Sim-Route", true}};
+  Settings().Sounds = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    TRecordingSound sound;
+    PlatformServices().Sound = &sound;
+    TempStoreFolder folder;
+    network_bench::TNetworkShape shape = Chain(12, c.method);
+    shape.Chain = 6;
+    const std::string file = WriteNetwork(folder, shape);
+    SetCalcThreads(1);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false));
+    // The ponds, each run taking in the subcatchment above it (and what reads its stage).
+    TNodeTypeSet ponds;
+    ponds.set(ntPond);
+    ASSERT_TRUE(project.CalculateAll(ponds)) << dialogs.Requests.back().Text;
+    SetCalcThreads(0);
+    ResetPlatformServices();
+    const auto nodes = static_cast<std::size_t>(project.NodeCount(true));
+    ASSERT_EQ(project.CalculatedCount(), project.NodeCount(true));
+    ASSERT_FALSE(sound.Files.empty());
+    EXPECT_EQ(sound.Files.front(), Settings().ProgramFolder + "Calc.wav");
+    if (c.byStep) {
+      EXPECT_LE(sound.Files.size(), nodes) << "asked at most once a run of a few nodes";
+    } else {
+      EXPECT_EQ(sound.Files.size(), nodes);
+    }
   }
 }
 
@@ -825,15 +905,19 @@ TEST_F(CalcDriverFileTest, ACalculationShowsItsLinesAsDisplaysFallDueAndAllAtIts
 
 // The user's stop between nodes ends the calculation as a failure does, but quietly: no message,
 // the stopped run's nodes left not calculated, and the next calculation gives every result an
-// uninterrupted one gives. In turn (under 64 nodes a node's run takes its order as it stands), and
-// apart on one thread and on four.
+// uninterrupted one gives. In turn (under 64 nodes a node's run takes its order as it stands),
+// stepped together, and apart on one thread and on four.
 TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) {
   struct Case {
     const char* name;
     int subcatchments;
     int threads;
+    const char* routing = "Stor-Ind";  // of reaches and ponds alike
   };
-  const Case cases[] = {{"in turn", 20, 1}, {"one thread", 100, 1}, {"four threads", 100, 4}};
+  const Case cases[] = {{"in turn", 20, 1},
+                        {"stepped together", 20, 1, "Dyn-Stor-Ind"},
+                        {"one thread", 100, 1},
+                        {"four threads", 100, 4}};
   TempStoreFolder folder;
   Settings().SkipMesgs.set(2);
   TStoppingPump pump;
@@ -844,8 +928,9 @@ TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) 
     TRecordingMesgWindow window;
     TMesgWindowScope scope(window);
     SetCalcThreads(c.threads);
-    const std::string file = folder.Path + "network.pxp";
-    WriteTestFile(file, network_bench::NetworkText(c.subcatchments));
+    network_bench::TNetworkShape shape = Chain(c.subcatchments, c.routing);
+    shape.Chain = network_bench::TNetworkShape{}.Chain;
+    const std::string file = WriteNetwork(folder, shape);
     pump.StopAt = 0;
     TProject whole;
     ASSERT_TRUE(whole.OpenProject(file, false));
