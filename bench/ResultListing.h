@@ -45,14 +45,14 @@ inline std::string SeriesLine(const THydro& hydro) {
   return line + "\n";
 }
 
-// The node's label, whether calculated, every series and every message.
+// The node's label, whether calculated, every series and every message as the user reads it.
 inline std::string NodeListing(const TNode& node) {
   std::string text = node.GetLabel() + (node.Calculated ? " calculated\n" : "\n");
   for (const THydro* hydro : {node.Inflow.get(), node.OutflowTotal.get(), node.Volume.get(),
                               node.Overflow.get(), node.Elevation.get(), node.Storage.get()})
     text += SeriesLine(*hydro);
   for (const TOutflow& outflow : node.Outflows) text += SeriesLine(*outflow.Hydro);
-  for (const std::string& message : node.Messages) text += "  message " + message + "\n";
+  for (int i = 0; i < node.MessageCount(); ++i) text += "  message " + node.GetMessage(i) + "\n";
   return text;
 }
 
