@@ -82,6 +82,11 @@ struct TDynState {
   bool RowsReadTailwater = true;
   // Sim-Route: the tailwaters the last step's outflows were worked out under (length units).
   std::array<double, OutflowCount> Tailwaters{};
+  // The series of each used outflow, looked up with Outflows; null for the others.
+  std::array<THydro*, OutflowCount> OutflowSeries{};
+  // Sim-Route: no row of the storage table holds less than the row below it.
+  bool StorageNeverFalls = false;
+  int32_t SimRow = 1;  // Sim-Route: the row SimPlace found last
 };
 
 // One flow of each outflow 0..3, flow units.
@@ -104,8 +109,6 @@ struct TTrialState {
   double Outflow = 0;  // total
   double Storage = 0;
   double StorageIndication = 0;  // Outflow x dt / 2 + Storage
-  double HighTailwater = NoElevation;
-  double LowTailwater = NoElevation;  // NoElevation when no outflow was evaluated
   std::array<double, OutflowCount> Flows{};
 };
 
@@ -115,8 +118,8 @@ struct TTrialState {
 // ended, and finds them again here instead of evaluating the storage and the devices anew.
 struct TRowTrial {
   double Elevation = std::numeric_limits<double>::quiet_NaN();  // the row's; NaN none kept
-  double Storage = 0;
-  std::array<double, OutflowCount> Flows{};
+  // The trial whole: a step that finds the row again takes it as it stands.
+  TTrialState State;
   std::array<double, OutflowCount> Tailwaters{};  // the flows' tailwaters (length units)
 };
 
@@ -377,7 +380,7 @@ private:
     double Level = 0;  // elevation
     bool Flat = false;
   };
-  TSimPlace SimPlace(double storage) const;
+  TSimPlace SimPlace(double storage);
   // Each outflow's discharge at an elevation as Sim-Route evaluates it at a step; the total.
   double SimFlows(int32_t step, double elevation, const TOutflowSetup& setup, uint8_t mode,
                   TSimFlows& flows);
