@@ -262,7 +262,8 @@ public:
   void TakeLinearStorage();
   // One element (0-based) with the elements embedded in it, one level deep.
   void ChamberStageAt(int index, TEmbeddedStage& result, double elevation);
-  TStorageRange StorageRange();          // over every element; cached until modified
+  // Over every element; cached until modified.
+  TStorageRange StorageRange() { return FStorageRangeValid ? FStorageRange : CacheStorageRange(); }
   TStorageRange PerviousStorageRange();  // over elements neither impervious nor embedded
   // Validates every element (and its embedding) and spans those considered; {0, 0} without.
   TStorageRange ComputeStorageRange(bool all);
@@ -283,7 +284,7 @@ public:
   // keepRange keeps the first and last elevation of a valid table; leastTop raises the top.
   void BuildElevTable(bool keepRange, double leastTop);
   double TableElev(int index);
-  int TableCount();
+  int TableCount() { return TablesValid ? static_cast<int>(ElevTable.size()) : BuildTableCount(); }
   void ExtendElevTable(int count);
   // Called once the table has been extended above its top by as much as it reaches below it: a
   // pond without storage, whose devices alone set its level, has the table built again over its
@@ -428,6 +429,8 @@ private:
   TDetentionTimes FDetention;
   // A run has ended whose detention times are not worked out yet; cleared once they are.
   std::atomic<bool> FDetentionDue{false};
+  TStorageRange CacheStorageRange();  // StorageRange when its cache is not valid
+  int BuildTableCount();              // TableCount when the table is not valid
   TStorageRange FStorageRange;
   TStorageRange FPerviousRange;
   bool FStorageRangeValid = false;
