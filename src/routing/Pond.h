@@ -334,6 +334,9 @@ public:
   bool TablesValid = false;
   bool HasTimeDependent = false;
   TOutletSequenceArray OutletSequences;
+  // Each outflow's only device where its sequence holds no other (-1 otherwise), built with the
+  // sequences.
+  std::array<int32_t, OutflowCount> LoneDevices{-1, -1, -1, -1};
   std::array<TOutflowPeak, OutflowCount> OutflowPeaks{};
   TDynamicRealArray ElevTable;
   TDynamicRealArray SimStorageTable;

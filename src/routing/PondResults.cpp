@@ -3,7 +3,6 @@
 // lines, all-nodes table columns and the extents of its outlet diagram.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -326,65 +325,6 @@ const double* OrdinatesOf(const THydro& hydro, TDynamicRealArray& spare) {
   return spare.data();
 }
 
-// The flow through one outflow at a headwater and tailwater, each device evaluated afresh, as
-// TPond::OutflowDischarge works it out, for a check that asks at nearly every step of a run: the
-// outflow's sequence and the bottom of the storage are looked up on the first call, not on each.
-class TReverseFlowProbe {
-public:
-  TReverseFlowProbe(TPond& pond, int outflow) : Pond(pond), Outflow(outflow) {}
-  TReverseFlowProbe(const TReverseFlowProbe&) = delete;
-  TReverseFlowProbe& operator=(const TReverseFlowProbe&) = delete;
-
-  double At(int32_t step, double headwater, double tailwater) {
-    if (!Sequence) Prepare();
-    if (Bottom >= headwater) return 0;
-    TDeviceFlowData& result = Result;
-    if (Lone) {
-      Lone->ComputeFlow(fmResetOff, result, headwater, std::max(Lone->MinTailwater, tailwater), step);
-      Lone->LastFlow = result.Flow;
-      return 0.0 + Lone->LastFlow;  // as the closing entry sums its one feeder
-    }
-    const TDeviceList& devices = Pond.Devices;
-    for (const TDeviceSequenceData& entry : *Sequence) {
-      double fed = 0;
-      for (int32_t feeder : entry.Feeders) fed += devices[feeder]->LastFlow;
-      if (entry.DeviceIndex < 0) return fed;
-      TDevice& device = *devices[entry.DeviceIndex];
-      device.ComputeFlow(fmResetOff, result, headwater, std::max(device.MinTailwater, tailwater),
-                         step);
-      device.LastFlow = result.Flow;
-      // A device fed by others passes at most what they deliver.
-      if (!entry.Feeders.empty()) device.LastFlow = std::min(device.LastFlow, fed);
-    }
-    return 0;
-  }
-
-private:
-  void Prepare() {
-    static const TOutletSequence none;
-    Pond.BuildOutletSequences();
-    Sequence = &none;
-    if (Outflow < 0 || Outflow >= OutflowCount) return;
-    const TOutletSequence& sequence = Pond.OutletSequences[Outflow];
-    Sequence = &sequence;
-    if (!Pond.Storages.empty()) Bottom = Pond.StorageRange().Bottom;
-    // The usual outflow: one device that nothing feeds, closed by the sum of its flow alone.
-    if (sequence.size() == 2 && sequence[0].DeviceIndex >= 0 && sequence[0].Feeders.empty() &&
-        sequence[1].DeviceIndex < 0 && sequence[1].Feeders.size() == 1 &&
-        sequence[1].Feeders[0] == sequence[0].DeviceIndex)
-      Lone = Pond.Devices[sequence[0].DeviceIndex].get();
-  }
-
-  TPond& Pond;
-  int Outflow;
-  const TOutletSequence* Sequence = nullptr;  // none until the first call
-  TDevice* Lone = nullptr;  // the outflow's only device, when its sequence is no more than that
-  // Elevation at or below which nothing flows; NaN, at or below which no level stands, for a
-  // pond without storage elements.
-  double Bottom = std::numeric_limits<double>::quiet_NaN();
-  TDeviceFlowData Result;  // each evaluation's, written over by the next
-};
-
 // What the steps at which the pond below stands higher give: the largest difference (its first
 // step) that flows back, that flow and its time, and the volume that flows back over them all.
 struct TReverseRecord {
@@ -433,9 +373,12 @@ std::pair<int32_t, double> FirstLargestDifference(const double* ownLevels, const
 // higher than the pond (own, lag steps earlier). With recordsOnly only the steps that exceed the
 // largest difference so far are evaluated: the volume is then not wanted, and the devices keep
 // no state that the others would have to see.
-TReverseRecord ScanReverseFlow(TReverseFlowProbe& flowAt, const THydro& own, const THydro& down,
+TReverseRecord ScanReverseFlow(TPond& pond, int outflow, const THydro& own, const THydro& down,
                                int32_t lag, bool recordsOnly) {
   TReverseRecord record;
+  const auto flowAt = [&](int32_t step, double headwater, double tailwater) {
+    return pond.OutflowDischarge(outflow, step, headwater, tailwater, fmResetOff);
+  };
   // On the ordinates themselves: this scan reads every step of every pond that has another
   // downstream.
   TDynamicRealArray ownSpare, downSpare;
@@ -448,7 +391,7 @@ TReverseRecord ScanReverseFlow(TReverseFlowProbe& flowAt, const THydro& own, con
     // evaluation instead of one a record.
     const auto [top, topDifference] = FirstLargestDifference(ownLevels, downLevels, lag, both, end);
     if (top >= 0) {
-      const double q = flowAt.At(top, down.GetValue(top), ownLevels[top - lag]);
+      const double q = flowAt(top, down.GetValue(top), ownLevels[top - lag]);
       if (q > 0) {
         record.Largest = topDifference;
         record.Flow = q;
@@ -462,7 +405,7 @@ TReverseRecord ScanReverseFlow(TReverseFlowProbe& flowAt, const THydro& own, con
     const double ownLevel = ownLevels[s - lag];
     if (downLevel <= ownLevel) return;
     if (recordsOnly && !(downLevel - ownLevel > record.Largest)) return;
-    const double q = flowAt.At(s, downLevel, ownLevel);
+    const double q = flowAt(s, downLevel, ownLevel);
     if (!(q > 0)) return;
     record.Volume += q * dt;
     if (downLevel - ownLevel > record.Largest) {
@@ -499,9 +442,8 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
   const bool recordsOnly = !usesStage && levelsAlone;
   const bool unread = usesStage && levelsAlone && !(reversible && !downstream.HasOutflowTo(Number));
   const THydro& down = *downstream.Elevation;
-  TReverseFlowProbe flowAt(*this, outflowIndex);
   const TReverseRecord record =
-      unread ? TReverseRecord{} : ScanReverseFlow(flowAt, *Elevation, down, lag, recordsOnly);
+      unread ? TReverseRecord{} : ScanReverseFlow(*this, outflowIndex, *Elevation, down, lag, recordsOnly);
   const TUnit& elevUnit = project.GetUnit("Elev");
   const double tolerance = elevUnit.HalfResolution();
   const bool exceeded = record.Largest > tolerance;

@@ -195,6 +195,13 @@ double TPond::OutflowDischarge(int outflow, int32_t step, double headwater, doub
   if (!SequencesValid) BuildOutletSequences();
   if (outflow < 0 || outflow >= OutflowCount) return 0;
   if (!Storages.empty() && StorageRange().Bottom >= headwater) return 0;
+  TDeviceFlowData result;
+  if (const int32_t lone = LoneDevices[outflow]; lone >= 0) {
+    TDevice& device = *Devices[lone];
+    device.ComputeFlow(mode, result, headwater, std::max(device.MinTailwater, tailwater), step);
+    device.LastFlow = result.Flow;
+    return 0.0 + device.LastFlow;  // as the closing entry sums its one feeder
+  }
   // Feeders come before the devices they feed, and no evaluation changes another device's
   // LastFlow, so what they deliver may be summed after the device is evaluated.
   const auto delivered = [this](const std::vector<int32_t>& feeders) {
@@ -202,7 +209,6 @@ double TPond::OutflowDischarge(int outflow, int32_t step, double headwater, doub
     for (int32_t feeder : feeders) fed += Devices[feeder]->LastFlow;
     return fed;
   };
-  TDeviceFlowData result;
   for (const TDeviceSequenceData& entry : OutletSequences[outflow]) {
     if (entry.DeviceIndex < 0) return delivered(entry.Feeders);
     TDevice& device = *Devices[entry.DeviceIndex];
