@@ -174,22 +174,7 @@ double TPond::SimLevel(double storage) const {
 }
 
 TPond::TSimPlace TPond::SimPlace(double storage) {
-  const int last = static_cast<int>(SimStorageTable.size()) - 1;
-  int k = 1;
-  if (DynState.StorageNeverFalls) {
-    // Every row below the first holding at least as much holds less, and a step's storage lies
-    // near the last one's: the search walks from the row it found then.
-    k = std::clamp(DynState.SimRow, 1, last);
-    if (SimStorageTable[k - 1] < storage) {
-      while (k < last && SimStorageTable[k] < storage) ++k;
-    } else if (k > 1) {
-      --k;
-      while (k > 1 && !(SimStorageTable[k - 1] < storage)) --k;
-    }
-    DynState.SimRow = k;
-  } else {
-    while (k < last && SimStorageTable[k] < storage) ++k;
-  }
+  const int k = RowHolding(SimStorageTable, storage, DynState.StorageNeverFalls, DynState.SimRow);
   const double low = SimStorageTable[k - 1], high = SimStorageTable[k];
   if (high == low) return {k, ElevTable[k - 1], true};
   return {k, Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low))),
