@@ -2,6 +2,7 @@
 // them statically (node by node) or dynamically (step by step across all of them), summing
 // inflows, carrying areas and posting the run's warnings.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -115,6 +116,26 @@ TCalcStep StepCall(int32_t step, int32_t stepCount, int32_t subInterval, int32_t
   call.Final = call.LastStep && call.LastSubInterval;
   if (call.Final && step >= 0 && call.InflowStep != step) call.EndInflowStep = step;
   return call;
+}
+
+// Rethrows the failure being handled with the node's label before its text.
+[[noreturn]] void RethrowNamed(const TNode& node) {
+  try {
+    throw;
+  } catch (const Exception& error) {
+    throw Exception(node.GetLabel() + " " + error.Message, error.HelpContext);
+  } catch (const std::exception& error) {
+    throw Exception(node.GetLabel() + " " + error.what());
+  }
+}
+
+// The node's calculation call, a failure in it named after the node.
+void CalculateNamed(TNode& node, const TCalcStep& call) {
+  try {
+    node.Calculate(call);
+  } catch (...) {
+    RethrowNamed(node);
+  }
 }
 
 // Runs the order step by step, each step across every node, from its upstream series set up once.
@@ -301,6 +322,14 @@ public:
     if (FLast < FCount) FTrail = series.GetValue(FCount - 1);
   }
   const THydro& Series() const { return *FSeries; }
+  // Whether the ordinate the run reads at every index of a series of count ordinates from t0
+  // every dt seconds is this one's at that index, as a sum on that time base takes it: with the
+  // same time base and length, or with no ordinates (each reads 0 and adds nothing). One the run
+  // writes has the run's time base from its first call on, and no ordinates until written.
+  bool ReadsOnBase(double t0, double dt, int32_t count) const {
+    if (Count() == 0) return FFixed || (FSeries->T0() == t0 && FSeries->Dt() == dt);
+    return Count() == count && T0() == t0 && Dt() == dt;
+  }
   int32_t Count() const { return FFixed ? FCount : FSeries->Count(); }
   double T0() const { return FFixed ? FT0 : FSeries->T0(); }
   double Dt() const { return FFixed ? FDt : FSeries->Dt(); }
@@ -366,6 +395,116 @@ private:
 
 namespace {
 
+// How a node's calls between a run's first and last form its inflow ordinate, worked out once the
+// run's first call has reset every series of the run. Where every upstream outflow reads on the
+// inflow's time base and length (or has no ordinates), a step's ordinate is the sum of theirs at
+// its index, taken as adding each to the inflow in turn takes it (0 + the first + the second
+// ...), stored straight into the inflow; the rest look at each series at every step, as a node's
+// first and last calls do. A node that does nothing between the ends and takes no inflow (a
+// subcatchment) only moves its last step.
+class TBetweenCall {
+public:
+  TBetweenCall(TNode& node, bool idle, const TStepSeries* first, const TStepSeries* last,
+               int32_t steps)
+      : FNode(&node), FFirst(first), FLast(last) {
+    THydro& inflow = *node.Inflow;
+    FT0 = inflow.T0();
+    FDt = inflow.Dt();
+    FCount = inflow.Count();
+    FWay = idle ? TWay::Idle : TWay::LookUp;
+    if (idle || steps <= 0 || FCount != steps) return;
+    for (const TStepSeries* series = first; series != last; ++series)
+      if (!series->ReadsOnBase(FT0, FDt, FCount)) return;
+    FWay = TWay::Plain;
+    // Ordinates stored step by step leave the figures as they were: they are forgotten as the
+    // steps start and again as they end.
+    inflow.Invalidate();
+  }
+
+  void Run(const TCalcStep& call) const {
+    switch (FWay) {
+      case TWay::Idle: FNode->LastStep = call.Step; return;
+      case TWay::LookUp: FNode->CalculateBetween(call, FFirst); return;
+      case TWay::Plain:
+        Sum(call.InflowStep);
+        CalculateNamed(*FNode, call);
+        FNode->LastStep = call.Step;
+        return;
+    }
+  }
+  void EndSteps() const {
+    if (FWay == TWay::Plain) FNode->Inflow->Invalidate();
+  }
+
+private:
+  enum class TWay : uint8_t { Idle, LookUp, Plain };
+
+  // The plain sum of the upstream ordinates at at, stored at at; none before the first step's
+  // (Sim-Route's first step takes in none). at is below the inflow's count: every step is.
+  void Sum(int32_t at) const {
+    if (at < 0) return;
+    THydro& inflow = *FNode->Inflow;
+    assert(inflow.Count() == FCount && inflow.T0() == FT0 && inflow.Dt() == FDt &&
+           "only the run's first call sets the inflow's length and time base");
+    double sum = 0;
+    for (const TStepSeries* series = FFirst; series != FLast; ++series) {
+      assert(series->ReadsOnBase(FT0, FDt, FCount) &&
+             "a series the run writes keeps its time base and length from its first call");
+      sum += series->GetValue(at);
+    }
+    inflow.SetValue(at, sum);
+  }
+
+  TNode* FNode;
+  const TStepSeries* FFirst;  // the upstream outflows, in the order of the node's InflowList
+  const TStepSeries* FLast;
+  double FT0 = 0;  // s; the inflow's as the steps between start
+  double FDt = 0;  // s
+  int32_t FCount = 0;
+  TWay FWay;
+};
+
+// The calls between the ends of a run's order, worked out as its first call ends. Whether every
+// upstream node has run by the time a node reads it is checked then, once for the whole order:
+// the order places every node after those it reads (Sim-Route reads each a step late, loops and
+// all), and each node in it runs at every step.
+class TBetweenCalls {
+public:
+  TBetweenCalls() = default;
+  TBetweenCalls(const TBetweenCalls&) = delete;
+  TBetweenCalls& operator=(const TBetweenCalls&) = delete;
+  ~TBetweenCalls() { End(); }
+
+  void Start(const TFlowItemList& order, const std::vector<char>& idle,
+             const std::vector<TStepSeries>& series, const std::vector<std::size_t>& starts,
+             int32_t steps) {
+    FCalls.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      TNode& node = *order[i].Node;
+      // Each node of the order has run its first call, which joined every upstream node to the
+      // run.
+      for (const TFlowItem& item : node.InflowList) {
+        const TNode& upstream = *item.Node;
+        if (!upstream.Calculated && upstream.LastStep < 0)
+          throw InternalError(upstream.GetLabel() + " not updated before " + node.GetLabel());
+      }
+      FCalls.emplace_back(node, idle[i] != 0, series.data() + starts[i],
+                          series.data() + starts[i + 1], steps);
+    }
+  }
+  void Run(const TCalcStep& call) const {
+    for (const TBetweenCall& between : FCalls) between.Run(call);
+  }
+  // As the steps between end, whether the last call follows or the run fails.
+  void End() {
+    for (const TBetweenCall& between : FCalls) between.EndSteps();
+    FCalls.clear();
+  }
+
+private:
+  std::vector<TBetweenCall> FCalls;
+};
+
 // Node-steps of a run step by step between two turns of the interface (the user's stop, the
 // progress bar), and between two asks for the calculation's sound, which plays on while asked for
 // again: a few times a second either way. A run of one subcatchment has its turn once.
@@ -396,26 +535,36 @@ void RunStepByStep(const TFlowItemList& order, const TCalcRunSetup& setup, int a
   }
   starts.push_back(series.size());
   const bool simRoute = !order.empty() && order.front().Node->UsesSimRoute();
+  // A run of such nodes alone (a subcatchment's own) has nothing to do between its first step and
+  // its last.
+  const bool idleBetween = std::all_of(idleBetweenEnds.begin(), idleBetweenEnds.end(),
+                                       [](char idle) { return idle != 0; });
   const double orderLength = static_cast<double>(order.size());
   const double steps = setup.Steps;
   const int32_t stepsPerTurn = StepsPer(NodeStepsPerTurn, order.size());
   const int32_t stepsPerSound = StepsPer(NodeStepsPerSound, order.size());
+  TBetweenCalls betweenCalls;
   for (int32_t step = 0; step < setup.Steps; ++step) {
     const bool last = step + 1 == setup.Steps;
     if (step % stepsPerTurn == 0 && CalcStopAsked()) throw ECalcStopped(nullptr, step);
     if (step % stepsPerSound == 0 && !CalcPostsDeferred()) PlayCalcSound();
+    if (idleBetween && step > 0 && !last) {
+      // Straight on to the last step, as if the steps between had been run.
+      step = setup.Steps - 2;
+      for (const TFlowItem& item : order) item.Node->LastStep = step;
+      continue;
+    }
     for (int32_t sub = 1; sub <= setup.SubIntervals; ++sub) {
       StopIfEndRequested();
       const TCalcStep call = StepCall(step, setup.Steps, sub, setup.SubIntervals, simRoute);
-      const bool between = !call.Initial && !call.Final;
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        TNode& node = *order[i].Node;
-        if (between && idleBetweenEnds[i]) {
-          node.LastStep = step;
-          continue;
-        }
-        node.CalculateStep(call, series.data() + starts[i]);
+      if (!call.Initial && !call.Final) {
+        betweenCalls.Run(call);
+        continue;
       }
+      if (call.Final) betweenCalls.End();
+      for (const TFlowItem& item : order) item.Node->CalculateStep(call);
+      if (call.Initial && !call.Final)
+        betweenCalls.Start(order, idleBetweenEnds, series, starts, setup.Steps);
     }
     if ((step + 1) % stepsPerTurn == 0 || last)
       SetCalcProgressRatio(orderLength * (step + 1) + steps * alreadyDone, steps * calculable);
@@ -428,10 +577,10 @@ void TNode::CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
                           int32_t subIntervalCount) {
   // A node calculated on a worker thread sounds as its posts are shown.
   if (!CalcPostsDeferred()) PlayCalcSound();
-  CalculateStep(StepCall(step, stepCount, subInterval, subIntervalCount, UsesSimRoute()), nullptr);
+  CalculateStep(StepCall(step, stepCount, subInterval, subIntervalCount, UsesSimRoute()));
 }
 
-void TNode::CalculateStep(const TCalcStep& call, const TStepSeries* inflowSeries) {
+void TNode::CalculateStep(const TCalcStep& call) {
   if (call.Initial) {
     TuneHeap();
     KeepCalculationOnHugePages();
@@ -439,22 +588,17 @@ void TNode::CalculateStep(const TCalcStep& call, const TStepSeries* inflowSeries
     ResetHydro(*Inflow);
   }
   JoinRun();
-  // A call between the run's first and last forms only its step's ordinate, from the series
-  // looked up as the run started.
-  if (call.Initial || call.Final || call.Step < 0 || !inflowSeries)
-    SumInflows(call);
-  else
-    SumStepInflow(call.InflowStep, inflowSeries);
-
-  try {
-    Calculate(call);
-  } catch (const Exception& error) {
-    throw Exception(GetLabel() + " " + error.Message, error.HelpContext);
-  } catch (const std::exception& error) {
-    throw Exception(GetLabel() + " " + error.what());
-  }
+  SumInflows(call);
+  CalculateNamed(*this, call);
   LastStep = call.Step;
   if (call.Final) FinishRun();
+}
+
+void TNode::CalculateBetween(const TCalcStep& call, const TStepSeries* inflowSeries) {
+  // The node joined the run on its first call.
+  SumStepInflow(call.InflowStep, inflowSeries);
+  CalculateNamed(*this, call);
+  LastStep = call.Step;
 }
 
 void TNode::SumInflows(const TCalcStep& call) {
@@ -505,13 +649,9 @@ void TNode::SumStepInflow(int32_t at, const TStepSeries* inflowSeries) {
   // The ordinate is summed afresh on every sub-interval (a node's base flow adds to it).
   if (at < inflow.Count()) inflow.SetValue(at, 0);
   if (InflowList.empty()) return;
+  // Every upstream node has run by now: the run checked its order as its first call ended.
   TStepInflowSum sum(inflow, at);
-  for (std::size_t i = 0; i < InflowList.size(); ++i) {
-    const TNode& upstream = *InflowList[i].Node;
-    if (!upstream.Calculated && upstream.LastStep < at)
-      throw InternalError(upstream.GetLabel() + " not updated before " + GetLabel());
-    sum.Add(inflowSeries[i]);
-  }
+  for (std::size_t i = 0; i < InflowList.size(); ++i) sum.Add(inflowSeries[i]);
   sum.Store();
 }
 

@@ -465,10 +465,12 @@ public:
   void BuildCalcOrder(TFlowItemList& order);
   void CalculateStep(int32_t step, int32_t stepCount, int32_t subInterval,
                      int32_t subIntervalCount);
-  // One call of a run step by step, whose flags are made once for every node of the step, with
-  // the outflow of each InflowList item as the run reads it, set up once a run (none: looked up
-  // here). Asks for no sound: the run asks as it goes.
-  void CalculateStep(const TCalcStep& call, const TStepSeries* inflowSeries);
+  // One call whose flags are made once for every node of the step: a static run's, or the first
+  // or the last of a run step by step. Asks for no sound: the run asks as it goes.
+  void CalculateStep(const TCalcStep& call);
+  // A call of a run step by step between its first and its last, with the outflow of each
+  // InflowList item as the run reads it, set up once a run.
+  void CalculateBetween(const TCalcStep& call, const TStepSeries* inflowSeries);
   // Empties a series for the run over the project's time span.
   void ResetHydro(THydro& hydro) const;
   void ResetHydro(TNodeHydroOnUse& hydro) const;
@@ -591,7 +593,8 @@ private:
   void RunCalculation();
   // Sums the upstream outflows of one call into the inflow (and, on the final call, the areas).
   void SumInflows(const TCalcStep& call);
-  // The same for a call between a run's first and last: the inflow's ordinate at the step only.
+  // The same for a call between a run's first and last: the inflow's ordinate at the step only,
+  // from the outflow of each InflowList item as the run reads it.
   void SumStepInflow(int32_t at, const TStepSeries* inflowSeries);
   void FinishRun();  // the end-of-run work of the final call
   void CompactSeries();  // each series made as THydro::Compact keeps it

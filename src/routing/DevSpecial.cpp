@@ -84,18 +84,37 @@ void TDevSpecial::SetStageCount(int count) {
   Stages.SetCount(count);
 }
 
-void TDevSpecial::FlowLaw(uint8_t /*mode*/, TDeviceFlowData& result, double headwater,
-                          double tailwater, double /*step*/) {
+inline void TDevSpecial::Rate(TDeviceFlowData& result, double headwater, double tailwater) {
   double head = HeadLoss ? headwater - std::max(tailwater, Invert()) : headwater - Invert();
-  if (Stages.Count() < 2 || head <= Stages.front().Head) return;
-  const auto above = std::find_if(Stages.begin() + 1, Stages.end(),
-                                  [head](const TSpecStage& row) { return row.Head >= head; });
-  const std::size_t i =
-      above == Stages.end() ? Stages.Count() - 1 : static_cast<std::size_t>(above - Stages.begin());
-  if (above == Stages.end() && !Extrapolate) head = Stages.back().Head;
-  const TSpecStage& lower = Stages[i - 1];
-  const TSpecStage& upper = Stages[i];
+  const std::size_t count = Stages.Count();
+  if (count < 2 || head <= Stages.front().Head) return;
+  // The first row from the second whose head reaches h (count: none). Heads rise, so the rows
+  // that reach it follow those that do not, and the search may start from any row: the first
+  // never reaches it.
+  std::size_t above = std::min(FAboveRow, count);
+  while (above < count && !(Stages[above].Head >= head)) ++above;
+  while (Stages[above - 1].Head >= head) --above;
+  FAboveRow = above;
+  if (above == count) {
+    above = count - 1;
+    if (!Extrapolate) head = Stages.back().Head;
+  }
+  const TSpecStage& lower = Stages[above - 1];
+  const TSpecStage& upper = Stages[above];
   result.Flow =
       lower.Flow + (upper.Flow - lower.Flow) * (head - lower.Head) / (upper.Head - lower.Head);
   result.Control = fcCustom;
+}
+
+void TDevSpecial::ComputeFlow(uint8_t /*mode*/, TDeviceFlowData& result, double headwater,
+                              double tailwater, double /*step*/) {
+  if (!Validated) Validate();
+  result = {};
+  Rate(result, headwater, tailwater);
+  ApplyMultiplierRule(result, MultiplierRule(), DischMult);
+}
+
+void TDevSpecial::FlowLaw(uint8_t /*mode*/, TDeviceFlowData& result, double headwater,
+                          double tailwater, double /*step*/) {
+  Rate(result, headwater, tailwater);
 }

@@ -2,6 +2,7 @@
 // head, or elevation, against flow.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "project/PXTypes.h"
@@ -17,7 +18,7 @@ struct TSpecStage {
   static constexpr TUnitType Units[2] = {TUnitType::Length, TUnitType::Flow};
 };
 
-class TDevSpecial : public TDevice {
+class TDevSpecial final : public TDevice {
 public:
   explicit TDevSpecial(TPond* pond);
 
@@ -43,6 +44,10 @@ public:
   void AdjustElevations(double delta) override;
   // The inlet invert and Invert + the head of every row after the first (if higher).
   void AddCriticalElevations(TCriticalElevations& points) const override;
+  // TDevice's frame with its parts known: the type has no switch for modes 1 and 2 to reset, so
+  // routing, which evaluates it at every trial level, pays for the table alone.
+  void ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater, double tailwater,
+                   double step) override;
 
   // ---- Rows ----
   int StageCount() const { return Stages.Count(); }
@@ -65,5 +70,11 @@ protected:
   TMultiplierRule MultiplierRule() const override { return TMultiplierRule::ScaledNonNegative; }
 
 private:
+  // FlowLaw's table reading, apart so that ComputeFlow takes it inline.
+  void Rate(TDeviceFlowData& result, double headwater, double tailwater);
+
   TDeviceRows<TSpecStage> Stages;  // in file order; heads rise strictly once validated
+  // The row above the head last evaluated (from 1, possibly past the rows of an edited table),
+  // where the next search starts: routing moves the level little from one evaluation to the next.
+  std::size_t FAboveRow = 1;
 };

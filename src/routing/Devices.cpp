@@ -66,23 +66,6 @@ void CheckNoLoopFrom(const TDeviceList& devices, std::size_t start) {
 
 }  // namespace
 
-void ApplyMultiplierRule(TDeviceFlowData& result, TMultiplierRule rule, double multiplier) {
-  switch (rule) {
-    case TMultiplierRule::Standard:
-      ApplyDischargeMultiplier(result, multiplier);
-      return;
-    case TMultiplierRule::Scaled:
-      result.Flow *= multiplier;
-      return;
-    case TMultiplierRule::ScaledNonNegative:
-      result.Flow = std::max(0.0, result.Flow * multiplier);
-      return;
-    case TMultiplierRule::InFlowLaw:
-    case TMultiplierRule::None:
-      return;
-  }
-}
-
 TDeviceEditorHook* SetDeviceEditorHook(TDeviceEditorHook* hook) {
   return std::exchange(DeviceEditor, hook);
 }

@@ -3,6 +3,7 @@
 // type, and the checks and resets a pond applies to its whole device list.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,23 @@ enum class TMultiplierRule : uint8_t {
   ScaledNonNegative,  // max(0, Flow x DischMult) (the special rating table)
   None,               // not applied (the delayed gate)
 };
-void ApplyMultiplierRule(TDeviceFlowData& result, TMultiplierRule rule, double multiplier);
+// Inline, so that a type whose rule is known applies it without the switch.
+inline void ApplyMultiplierRule(TDeviceFlowData& result, TMultiplierRule rule, double multiplier) {
+  switch (rule) {
+    case TMultiplierRule::Standard:
+      ApplyDischargeMultiplier(result, multiplier);
+      return;
+    case TMultiplierRule::Scaled:
+      result.Flow *= multiplier;
+      return;
+    case TMultiplierRule::ScaledNonNegative:
+      result.Flow = std::max(0.0, result.Flow * multiplier);
+      return;
+    case TMultiplierRule::InFlowLaw:
+    case TMultiplierRule::None:
+      return;
+  }
+}
 
 // The elevations at which a device changes behaviour, which the pond inserts into its routing
 // elevation table so that the table's linear interpolation never straddles a change of law.

@@ -82,6 +82,11 @@ struct TDynState {
   bool RowsReadTailwater = true;
   // Sim-Route: the tailwaters the last step's outflows were worked out under (length units).
   std::array<double, OutflowCount> Tailwaters{};
+  // The series of each used outflow, looked up with Outflows; null for the others.
+  std::array<THydro*, OutflowCount> OutflowSeries{};
+  // Sim-Route: no row of the storage table holds less than the row below it.
+  bool StorageNeverFalls = false;
+  int32_t SimRow = 1;  // Sim-Route: the row SimPlace found last
 };
 
 // One flow of each outflow 0..3, flow units.
@@ -104,8 +109,6 @@ struct TTrialState {
   double Outflow = 0;  // total
   double Storage = 0;
   double StorageIndication = 0;  // Outflow x dt / 2 + Storage
-  double HighTailwater = NoElevation;
-  double LowTailwater = NoElevation;  // NoElevation when no outflow was evaluated
   std::array<double, OutflowCount> Flows{};
 };
 
@@ -115,8 +118,8 @@ struct TTrialState {
 // ended, and finds them again here instead of evaluating the storage and the devices anew.
 struct TRowTrial {
   double Elevation = std::numeric_limits<double>::quiet_NaN();  // the row's; NaN none kept
-  double Storage = 0;
-  std::array<double, OutflowCount> Flows{};
+  // The trial whole: a step that finds the row again takes it as it stands.
+  TTrialState State;
   std::array<double, OutflowCount> Tailwaters{};  // the flows' tailwaters (length units)
 };
 
@@ -259,7 +262,8 @@ public:
   void TakeLinearStorage();
   // One element (0-based) with the elements embedded in it, one level deep.
   void ChamberStageAt(int index, TEmbeddedStage& result, double elevation);
-  TStorageRange StorageRange();          // over every element; cached until modified
+  // Over every element; cached until modified.
+  TStorageRange StorageRange() { return FStorageRangeValid ? FStorageRange : CacheStorageRange(); }
   TStorageRange PerviousStorageRange();  // over elements neither impervious nor embedded
   // Validates every element (and its embedding) and spans those considered; {0, 0} without.
   TStorageRange ComputeStorageRange(bool all);
@@ -280,7 +284,7 @@ public:
   // keepRange keeps the first and last elevation of a valid table; leastTop raises the top.
   void BuildElevTable(bool keepRange, double leastTop);
   double TableElev(int index);
-  int TableCount();
+  int TableCount() { return TablesValid ? static_cast<int>(ElevTable.size()) : BuildTableCount(); }
   void ExtendElevTable(int count);
   // Called once the table has been extended above its top by as much as it reaches below it: a
   // pond without storage, whose devices alone set its level, has the table built again over its
@@ -330,6 +334,9 @@ public:
   bool TablesValid = false;
   bool HasTimeDependent = false;
   TOutletSequenceArray OutletSequences;
+  // Each outflow's only device where its sequence holds no other (-1 otherwise), built with the
+  // sequences.
+  std::array<int32_t, OutflowCount> LoneDevices{-1, -1, -1, -1};
   std::array<TOutflowPeak, OutflowCount> OutflowPeaks{};
   TDynamicRealArray ElevTable;
   TDynamicRealArray SimStorageTable;
@@ -377,7 +384,7 @@ private:
     double Level = 0;  // elevation
     bool Flat = false;
   };
-  TSimPlace SimPlace(double storage) const;
+  TSimPlace SimPlace(double storage);
   // Each outflow's discharge at an elevation as Sim-Route evaluates it at a step; the total.
   double SimFlows(int32_t step, double elevation, const TOutflowSetup& setup, uint8_t mode,
                   TSimFlows& flows);
@@ -425,6 +432,8 @@ private:
   TDetentionTimes FDetention;
   // A run has ended whose detention times are not worked out yet; cleared once they are.
   std::atomic<bool> FDetentionDue{false};
+  TStorageRange CacheStorageRange();  // StorageRange when its cache is not valid
+  int BuildTableCount();              // TableCount when the table is not valid
   TStorageRange FStorageRange;
   TStorageRange FPerviousRange;
   bool FStorageRangeValid = false;

@@ -78,20 +78,25 @@ TOutflowFlows ShareOut(double total, const TOutflowFlows& atLevel, const TOutflo
 
 namespace {
 
-// The rest of a trial state from its elevation, storage and flows: their total, the tailwaters'
-// range and the storage indication over a step of dt seconds.
-void CompleteTrial(TTrialState& state, const std::array<bool, OutflowCount>& used,
-                   const std::array<double, OutflowCount>& tailwaters, double dt) {
+// The rest of a trial state from its elevation, storage and flows: their total and the storage
+// indication over a step of dt seconds.
+void CompleteTrial(TTrialState& state, const std::array<bool, OutflowCount>& used, double dt) {
+  for (int i = 0; i < OutflowCount; ++i)
+    if (used[i]) state.Outflow += state.Flows[i];
+  state.StorageIndication = state.Outflow * dt / 2 + state.Storage;
+}
+
+// The highest of the used outflows' tailwaters; NoElevation without any.
+double HighestTailwater(const std::array<bool, OutflowCount>& used,
+                        const std::array<double, OutflowCount>& tailwaters) {
+  double highest = NoElevation;
   bool evaluated = false;
   for (int i = 0; i < OutflowCount; ++i) {
     if (!used[i]) continue;
-    const double tailwater = tailwaters[i];
-    state.Outflow += state.Flows[i];
-    state.HighTailwater = evaluated ? std::max(state.HighTailwater, tailwater) : tailwater;
-    state.LowTailwater = evaluated ? std::min(state.LowTailwater, tailwater) : tailwater;
+    highest = evaluated ? std::max(highest, tailwaters[i]) : tailwaters[i];
     evaluated = true;
   }
-  state.StorageIndication = state.Outflow * dt / 2 + state.Storage;
+  return highest;
 }
 
 }  // namespace
@@ -104,7 +109,7 @@ void TPond::TrialState(uint8_t mode, TTrialState& state, double elevation, int32
   state.Storage = TrialStorage(elevation);
   for (int i = 0; i < OutflowCount; ++i)
     if (used[i]) state.Flows[i] = OutflowDischarge(i, step, elevation, tailwaters[i], mode);
-  CompleteTrial(state, used, tailwaters, Inflow->Dt());
+  CompleteTrial(state, used, Inflow->Dt());
   ++DynState.Evaluations;
 }
 
@@ -116,7 +121,8 @@ bool TPond::RowTrialsRepeat() const {
 }
 
 void TPond::RouteDynStorInd(const TCalcStep& call) {
-  if (TableCount() < 2) throw InternalError("Empty DSI routing table");
+  const int rows = TableCount();
+  if (rows < 2) throw InternalError("Empty DSI routing table");
   const int32_t step = call.Step;
   const double dt = Inflow->Dt();
   TDynState& dyn = DynState;
@@ -125,6 +131,7 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
     for (int i = 0; i < OutflowCount; ++i) {
       dyn.Outflows[i] = HasOutflow(i);
       dyn.TailwaterNodes[i] = TailwaterNode(i);
+      dyn.OutflowSeries[i] = dyn.Outflows[i] ? &GetOutflow(i) : nullptr;
     }
     TakeLinearStorage();
     // A step's bracket and the next one's share their rows, or lie a row or two apart.
@@ -143,17 +150,12 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
     const double elevation = ElevTable[row];
     if (RowTrials.empty()) return trialAt(fmTrial, elevation);
     TRowTrial& kept = RowTrials[static_cast<std::size_t>(row) & (RowTrials.size() - 1)];
-    TTrialState state;
     if (kept.Elevation == elevation &&
-        (!dyn.RowsReadTailwater || kept.Tailwaters == setup.Tailwaters)) {
-      state.Elevation = elevation;
-      state.Storage = kept.Storage;
-      state.Flows = kept.Flows;
-      CompleteTrial(state, setup.Used, setup.Tailwaters, dt);
-      return state;
-    }
+        (!dyn.RowsReadTailwater || kept.Tailwaters == setup.Tailwaters))
+      return kept.State;
+    TTrialState state;
     TrialState(fmTrial, state, elevation, step, setup.Used, setup.Tailwaters);
-    kept = {elevation, state.Storage, state.Flows, setup.Tailwaters};
+    kept = {elevation, state, setup.Tailwaters};
     return state;
   };
 
@@ -186,10 +188,10 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   const double target =
       (dyn.PrevInflow + inflow) * dt / 2 + dyn.PrevStorage - dyn.PrevOutflow * dt / 2;
   const bool autoOverflow = HasAutoOverflow();
-  const double storageTop = StorageRange().Top;
+  const double storageTop = autoOverflow ? StorageRange().Top : 0;
 
   // Bracket the target between two rows, starting where the last step ended.
-  int b = std::min(dyn.Bracket, TableCount() - 1);
+  int b = std::min(dyn.Bracket, rows - 1);
   int& g = dyn.OverflowRow;
   TTrialState hi = trialRow(b);
   TTrialState lo = hi;
@@ -222,7 +224,8 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
         ExtendElevTable(b + 1 - TableCount());
       }
       hi = trialRow(b);
-      if (hi.StorageIndication == lo.StorageIndication && hi.Elevation > hi.HighTailwater)
+      if (hi.StorageIndication == lo.StorageIndication &&
+          hi.Elevation > HighestTailwater(setup.Used, setup.Tailwaters))
         RaiseTableEnd(*this, "Unable to extend routing tables above ", lo.Elevation);
       if (autoOverflow && g < 0 && hi.Elevation >= storageTop) g = b;
       if (hi.StorageIndication >= target || (g >= 0 && b > g)) break;
@@ -283,8 +286,11 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
       outflow = limit;
     }
   }
-  for (int i = 0; i < OutflowCount; ++i)
-    if (flows[i] > 0) GetOutflow(i).SetValue(step, flows[i]);
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!(flows[i] > 0)) continue;
+    THydro* series = dyn.OutflowSeries[i];
+    (series ? *series : GetOutflow(i)).SetValue(step, flows[i]);
+  }
   OutflowTotal->SetValue(step, outflow + extra);
   Elevation->SetValue(step, elevation);
   Storage->SetValue(step, storage);

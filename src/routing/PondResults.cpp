@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "project/Csv.h"
 #include "project/Hydro.h"
@@ -313,105 +314,144 @@ const TDetentionTimes& TPond::DetentionTimes() {
 
 // ---- Checks against the stage downstream ----
 
+namespace {
+
+// Every ordinate of a series as one array: the series' own where it keeps them so (the pond
+// below is still calculating), else written out into spare (the pond above keeps its levels
+// compacted, and a level read where it is kept costs more than one written out).
+const double* OrdinatesOf(const THydro& hydro, TDynamicRealArray& spare) {
+  if (const double* stored = hydro.StoredValues()) return stored;
+  spare = hydro.Values();
+  return spare.data();
+}
+
+// What the steps at which the pond below stands higher give: the largest difference (its first
+// step) that flows back, that flow and its time, and the volume that flows back over them all.
+struct TReverseRecord {
+  double Largest = 0;  // elevation difference
+  double Flow = 0;     // flow units
+  double Volume = 0;   // flow units x s
+  double When = 0;     // s
+};
+
+// The first step of the largest difference above those so far, from lag to end; a step past
+// the downstream series reads its stage as 0. -1 when none is above 0.
+std::pair<int32_t, double> FirstLargestDifference(const double* ownLevels, const double* downLevels,
+                                                  int32_t lag, int32_t both, int32_t end) {
+  int32_t top = -1;
+  double topDifference = 0;
+  // Four running maxima side by side, so that no comparison waits for the one before; then the
+  // first step that reaches the largest (the same subtraction gives the same value).
+  const auto scan = [&](int32_t from, int32_t to, auto downAt) {
+    const auto differenceAt = [&](int32_t s) { return downAt(s) - ownLevels[s - lag]; };
+    double largest[4] = {topDifference, topDifference, topDifference, topDifference};
+    int32_t s = from;
+    for (; s + 4 <= to; s += 4)
+      for (int i = 0; i < 4; ++i) {
+        const double difference = differenceAt(s + i);
+        if (difference > largest[i]) largest[i] = difference;
+      }
+    for (; s < to; ++s) {
+      const double difference = differenceAt(s);
+      if (difference > largest[0]) largest[0] = difference;
+    }
+    double most = largest[0];
+    for (int i = 1; i < 4; ++i)
+      if (largest[i] > most) most = largest[i];
+    if (!(most > topDifference)) return;
+    for (s = from; s < to; ++s)
+      if (differenceAt(s) == most) break;
+    topDifference = most;
+    top = s;
+  };
+  scan(lag, both, [downLevels](int32_t s) { return downLevels[s]; });
+  scan(std::max(lag, both), end, [](int32_t) { return 0.0; });
+  return {top, topDifference};
+}
+
+// The reverse flow through the outflow at every step at which the pond below (down) stands
+// higher than the pond (own, lag steps earlier). With recordsOnly only the steps that exceed the
+// largest difference so far are evaluated: the volume is then not wanted, and the devices keep
+// no state that the others would have to see.
+TReverseRecord ScanReverseFlow(TPond& pond, int outflow, const THydro& own, const THydro& down,
+                               int32_t lag, bool recordsOnly) {
+  TReverseRecord record;
+  const auto flowAt = [&](int32_t step, double headwater, double tailwater) {
+    return pond.OutflowDischarge(outflow, step, headwater, tailwater, fmResetOff);
+  };
+  // On the ordinates themselves: this scan reads every step of every pond that has another
+  // downstream.
+  TDynamicRealArray ownSpare, downSpare;
+  const double* ownLevels = OrdinatesOf(own, ownSpare);
+  const double* downLevels = OrdinatesOf(down, downSpare);
+  const int32_t end = own.Count() - 1;
+  const int32_t both = std::min(end, down.Count());
+  if (recordsOnly) {
+    // The largest difference of all usually flows back, and then it is the one reported: one
+    // evaluation instead of one a record.
+    const auto [top, topDifference] = FirstLargestDifference(ownLevels, downLevels, lag, both, end);
+    if (top >= 0) {
+      const double q = flowAt(top, down.GetValue(top), ownLevels[top - lag]);
+      if (q > 0) {
+        record.Largest = topDifference;
+        record.Flow = q;
+        record.When = down.TimeAt(top);
+        return record;
+      }
+    }
+  }
+  const double dt = own.Dt();
+  const auto visit = [&](int32_t s, double downLevel) {
+    const double ownLevel = ownLevels[s - lag];
+    if (downLevel <= ownLevel) return;
+    if (recordsOnly && !(downLevel - ownLevel > record.Largest)) return;
+    const double q = flowAt(s, downLevel, ownLevel);
+    if (!(q > 0)) return;
+    record.Volume += q * dt;
+    if (downLevel - ownLevel > record.Largest) {
+      record.Largest = downLevel - ownLevel;
+      record.Flow = q;
+      record.When = down.TimeAt(s);
+    }
+  };
+  int32_t s = lag;
+  for (; s < both; ++s) visit(s, downLevels[s]);
+  for (; s < end; ++s) visit(s, 0);
+  return record;
+}
+
+}  // namespace
+
 void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& downstream) {
   TNode::CheckDownstream(messages, outflowIndex, downstream);
   const TProject& project = *Project;
   const int lag = project.PondMethod == TPondMethod::SimRoute ? 1 : 0;
-  const THydro& own = *Elevation;
-  const THydro& down = *downstream.Elevation;
-  const double dt = own.Dt();
   const bool usesStage = UsesDownstreamStage(false);
+  const bool reversible =
+      std::any_of(Devices.begin(), Devices.end(), [outflowIndex](const auto& device) {
+        return device->Routing == outflowIndex && device->AllowsReverseFlow();
+      });
+  const bool levelsAlone = std::all_of(Devices.begin(), Devices.end(), [](const auto& device) {
+    return FlowDependsOnLevelsAlone(device->DeviceType);
+  });
   // Only the [80] warning, under routing that reads the downstream stage, sums the reverse
   // volume over every step; otherwise only a step that exceeds the largest difference so far
-  // can change what is reported, and devices that keep no state need not see the others.
-  const bool recordsOnly =
-      !usesStage && std::all_of(Devices.begin(), Devices.end(), [](const auto& device) {
-        return FlowDependsOnLevelsAlone(device->DeviceType);
-      });
-  double largest = 0, reverseFlow = 0, reverseVolume = 0, when = 0;
-  int32_t first = lag;
-  if (recordsOnly) {
-    // The largest difference of all (its first step) usually flows back, and then it is the one
-    // reported: one evaluation instead of one a record.
-    int32_t top = -1;
-    double topDifference = 0;
-    // On the ordinates themselves: this scan reads every step of every pond that has another
-    // downstream. A step past the downstream series reads its stage as 0.
-    // The pond below is still calculating and holds its levels as one array; the one above
-    // keeps its own compacted and has them written out.
-    const TDynamicRealArray ownOrdinates = own.Values();
-    TDynamicRealArray downOrdinates;
-    const double* downLevels = down.StoredValues();
-    if (!downLevels) {
-      downOrdinates = down.Values();
-      downLevels = downOrdinates.data();
-    }
-    const double* ownLevels = ownOrdinates.data();
-    const int32_t end = own.Count() - 1;
-    const int32_t both = std::min(end, down.Count());
-    // The first step of the largest difference above those so far. Four running maxima side by
-    // side, so that no comparison waits for the one before; then the first step that reaches
-    // the largest (the same subtraction gives the same value).
-    const auto scan = [&](int32_t from, int32_t to, auto downAt) {
-      const auto differenceAt = [&](int32_t s) { return downAt(s) - ownLevels[s - lag]; };
-      double largest[4] = {topDifference, topDifference, topDifference, topDifference};
-      int32_t s = from;
-      for (; s + 4 <= to; s += 4)
-        for (int i = 0; i < 4; ++i) {
-          const double difference = differenceAt(s + i);
-          if (difference > largest[i]) largest[i] = difference;
-        }
-      for (; s < to; ++s) {
-        const double difference = differenceAt(s);
-        if (difference > largest[0]) largest[0] = difference;
-      }
-      double most = largest[0];
-      for (int i = 1; i < 4; ++i)
-        if (largest[i] > most) most = largest[i];
-      if (!(most > topDifference)) return;
-      for (s = from; s < to; ++s)
-        if (differenceAt(s) == most) break;
-      topDifference = most;
-      top = s;
-    };
-    scan(lag, both, [downLevels](int32_t s) { return downLevels[s]; });
-    scan(std::max(lag, both), end, [](int32_t) { return 0.0; });
-    if (top >= 0) {
-      const double q =
-          OutflowDischarge(outflowIndex, top, down.GetValue(top), own.GetValue(top - lag), fmResetOff);
-      if (q > 0) {
-        largest = topDifference;
-        reverseFlow = q;
-        when = down.TimeAt(top);
-        first = own.Count();  // nothing left to look at
-      }
-    }
-  }
-  for (int32_t s = first; s + 1 < own.Count(); ++s) {
-    const double ownLevel = own.GetValue(s - lag);
-    const double downLevel = down.GetValue(s);
-    if (downLevel <= ownLevel) continue;
-    if (recordsOnly && !(downLevel - ownLevel > largest)) continue;
-    const double q = OutflowDischarge(outflowIndex, s, downLevel, ownLevel, fmResetOff);
-    if (!(q > 0)) continue;
-    reverseVolume += q * dt;
-    if (downLevel - ownLevel > largest) {
-      largest = downLevel - ownLevel;
-      reverseFlow = q;
-      when = down.TimeAt(s);
-    }
-  }
+  // can change what is reported, and devices that keep no state need not see the others. Under
+  // that routing nothing else reads the steps, so where [80] cannot be given such devices need
+  // not be evaluated at all.
+  const bool recordsOnly = !usesStage && levelsAlone;
+  const bool unread = usesStage && levelsAlone && !(reversible && !downstream.HasOutflowTo(Number));
+  const THydro& down = *downstream.Elevation;
+  const TReverseRecord record =
+      unread ? TReverseRecord{} : ScanReverseFlow(*this, outflowIndex, *Elevation, down, lag, recordsOnly);
   const TUnit& elevUnit = project.GetUnit("Elev");
   const double tolerance = elevUnit.HalfResolution();
-  const bool exceeded = largest > tolerance;
+  const bool exceeded = record.Largest > tolerance;
   const double downPeak = down.GetPeak().Value;
   const TTailwaterSetting tailwater = GetTailwater(outflowIndex);
-  bool reversible = false;
   for (int n = 0; n < DeviceCount(); ++n) {
     const TDevice& device = *Devices[n];
-    if (device.Routing != outflowIndex) continue;
-    if (device.AllowsReverseFlow()) reversible = true;
-    if (!device.ChecksSubmergence()) continue;
+    if (device.Routing != outflowIndex || !device.ChecksSubmergence()) continue;
     std::string code = "[78]";
     if (device.UsesTailwater()) {
       const bool fixedCovers = tailwater.Mode == TTailwaterMode::FixedElevation && tailwater.Value >= downPeak;
@@ -433,13 +473,14 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
                        " device # " + IntToStr(n + 1) + suffix + " by " + elevUnit.FormatValue(excess, true));
   }
   if (!exceeded || !reversible) return;
-  const std::string head = " Warning: Exceeded " + GetLabel() + " by " + elevUnit.FormatValue(largest, true) +
-                           " @ " + WithUnit(project, "RealTime", when);
+  const std::string head = " Warning: Exceeded " + GetLabel() + " by " +
+                           elevUnit.FormatValue(record.Largest, true) + " @ " +
+                           WithUnit(project, "RealTime", record.When);
   if (!usesStage)
     messages.push_back("[81]" + head);
   else if (!downstream.HasOutflowTo(Number))
-    messages.push_back("[80]" + head + " (" + WithUnit(project, "Flow1", reverseFlow) + " " +
-                       project.VolumeUnit().FormatValue(reverseVolume, true) + ") ");
+    messages.push_back("[80]" + head + " (" + WithUnit(project, "Flow1", record.Flow) + " " +
+                       project.VolumeUnit().FormatValue(record.Volume, true) + ") ");
 }
 
 // ---- The peak over the books ----

@@ -629,8 +629,8 @@ void TPond::ValidateElements() {
 }
 
 void TPond::Calculate(const TCalcStep& call) {
-  TNode::Calculate(call);
   if (call.Initial) {
+    TNode::Calculate(call);
     // A run that ends early has no detention times: none of an earlier run's are left.
     FDetention = TDetentionTimes{};
     FDetention.PlugFlowStatus = FDetention.CenterMassStatus = "not calculated";
@@ -641,7 +641,7 @@ void TPond::Calculate(const TCalcStep& call) {
     ValidateElements();
     HasTimeDependent = HasTimeDependentDevice(-1);
   }
-  if (!IsDescribed()) {
+  if (!TPond::IsDescribed()) {
     PassInflowUnchanged(call);
     if (call.Initial) AddMessage("[40] Hint: Not Described (Outflow=Inflow)");
     return;

@@ -2,6 +2,7 @@
 // raised when a routing table cannot be extended further, and the outflows a step evaluates.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -14,6 +15,30 @@ inline constexpr int TableExtensionHelp = 9700;
 // The value a fraction of the way from low to high, as the routing interpolates its tables.
 inline double Between(double low, double high, double fraction) {
   return low + (high - low) * fraction;
+}
+
+// The first row from 1 of a storage table (two rows or more) holding at least storage, or the
+// last row. In a table whose rows never hold less than the row below, the search walks from row,
+// the one it found last, and leaves the one it finds there: a routing step's storage lies near
+// the step before's.
+inline int RowHolding(const TDynamicRealArray& table, double storage, bool neverFalls,
+                      int32_t& row) {
+  const int last = static_cast<int>(table.size()) - 1;
+  if (!neverFalls) {
+    int k = 1;
+    while (k < last && table[k] < storage) ++k;
+    return k;
+  }
+  // Every row below the first holding at least as much holds less.
+  int k = std::clamp(row, 1, last);
+  if (table[k - 1] < storage) {
+    while (k < last && table[k] < storage) ++k;
+  } else if (k > 1) {
+    --k;
+    while (k > 1 && !(table[k - 1] < storage)) --k;
+  }
+  row = k;
+  return k;
 }
 
 // Raises text + the elevation in the project's report elevation unit with its label.

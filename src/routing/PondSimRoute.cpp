@@ -173,10 +173,8 @@ double TPond::SimLevel(double storage) const {
   return Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low)));
 }
 
-TPond::TSimPlace TPond::SimPlace(double storage) const {
-  const int last = static_cast<int>(SimStorageTable.size()) - 1;
-  int k = 1;
-  while (k < last && SimStorageTable[k] < storage) ++k;
+TPond::TSimPlace TPond::SimPlace(double storage) {
+  const int k = RowHolding(SimStorageTable, storage, DynState.StorageNeverFalls, DynState.SimRow);
   const double low = SimStorageTable[k - 1], high = SimStorageTable[k];
   if (high == low) return {k, ElevTable[k - 1], true};
   return {k, Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low))),
@@ -199,7 +197,8 @@ double TPond::SimStepFlows(int32_t step, double elevation) {
     if (!DynState.Outflows[i]) continue;
     const double flow = std::min(
         FlowCeiling, OutflowDischarge(i, step, elevation, RunTailwater(i, step - 1), fmNormal));
-    GetOutflow(i).SetValue(step, flow);
+    THydro* series = DynState.OutflowSeries[i];
+    (series ? *series : GetOutflow(i)).SetValue(step, flow);
     total += flow;
   }
   return total;
@@ -371,14 +370,17 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     // Devices that keep no time of their own pass the same at a level on trial as in earnest; a
     // flow match could read the flows stored at the step before the step sets them. The check
     // searches the table as the step does, which finds the same row where the storage rises.
+    DynState.StorageNeverFalls = StorageRises(SimStorageTable);
+    DynState.SimRow = 1;
     DynState.EvaluatesOnce =
-        !HasTimeDependent && StorageRises(SimStorageTable) &&
+        !HasTimeDependent && DynState.StorageNeverFalls &&
         std::none_of(Devices.begin(), Devices.end(), [](const auto& device) {
           return device->DeviceType == TDeviceType::FlowMatch;
         });
     for (int i = 0; i < OutflowCount; ++i) {
       DynState.Outflows[i] = HasOutflow(i);
       DynState.TailwaterNodes[i] = TailwaterNode(i);
+      DynState.OutflowSeries[i] = DynState.Outflows[i] ? &GetOutflow(i) : nullptr;
     }
   } else {
     before = Storage->GetValue(step - 1);

@@ -150,11 +150,9 @@ TStorageRange TPond::ComputeStorageRange(bool all) {
   return range;
 }
 
-TStorageRange TPond::StorageRange() {
-  if (!FStorageRangeValid) {
-    FStorageRange = ComputeStorageRange(true);
-    FStorageRangeValid = true;
-  }
+TStorageRange TPond::CacheStorageRange() {
+  FStorageRange = ComputeStorageRange(true);
+  FStorageRangeValid = true;
   return FStorageRange;
 }
 
@@ -192,19 +190,32 @@ TStorageRange TPond::DeviceRange(bool lowest) const {
 
 double TPond::OutflowDischarge(int outflow, int32_t step, double headwater, double tailwater,
                                uint8_t mode) {
-  BuildOutletSequences();
+  // Routing asks at every trial level: the checks that hold until the pond is edited are read
+  // from their flags rather than made again.
+  if (!SequencesValid) BuildOutletSequences();
   if (outflow < 0 || outflow >= OutflowCount) return 0;
   if (!Storages.empty() && StorageRange().Bottom >= headwater) return 0;
   TDeviceFlowData result;
-  for (const TDeviceSequenceData& entry : OutletSequences[outflow]) {
-    double fed = 0;
-    for (int32_t feeder : entry.Feeders) fed += Devices[feeder]->LastFlow;
-    if (entry.DeviceIndex < 0) return fed;
-    TDevice& device = *Devices[entry.DeviceIndex];
+  if (const int32_t lone = LoneDevices[outflow]; lone >= 0) {
+    TDevice& device = *Devices[lone];
     device.ComputeFlow(mode, result, headwater, std::max(device.MinTailwater, tailwater), step);
     device.LastFlow = result.Flow;
+    return 0.0 + device.LastFlow;  // as the closing entry sums its one feeder
+  }
+  // Feeders come before the devices they feed, and no evaluation changes another device's
+  // LastFlow, so what they deliver may be summed after the device is evaluated.
+  const auto delivered = [this](const std::vector<int32_t>& feeders) {
+    double fed = 0;
+    for (int32_t feeder : feeders) fed += Devices[feeder]->LastFlow;
+    return fed;
+  };
+  for (const TDeviceSequenceData& entry : OutletSequences[outflow]) {
+    if (entry.DeviceIndex < 0) return delivered(entry.Feeders);
+    TDevice& device = *Devices[entry.DeviceIndex];
+    device.ComputeFlow(mode, result, headwater, std::max(device.MinTailwater, tailwater), step);
     // A device fed by others passes at most what they deliver.
-    if (!entry.Feeders.empty()) device.LastFlow = std::min(device.LastFlow, fed);
+    device.LastFlow =
+        entry.Feeders.empty() ? result.Flow : std::min(result.Flow, delivered(entry.Feeders));
   }
   return 0;
 }
@@ -302,8 +313,8 @@ double TPond::TableElev(int index) {
   return ElevTable[index];
 }
 
-int TPond::TableCount() {
-  if (!TablesValid) BuildElevTable(false, 0);
+int TPond::BuildTableCount() {
+  BuildElevTable(false, 0);
   return static_cast<int>(ElevTable.size());
 }
 

@@ -115,6 +115,120 @@ TEST_F(CalcDriverTest, DynamicStepsTakeTheSameStep) {
   EXPECT_EQ(pass->CalculateCalls, 10);  // five steps of two sub-intervals
 }
 
+// A step's inflow ordinate is the sum of the upstream outflows at its time, added in the order of
+// the node's inflows (0 + the first + the second ...) to the bit, whether they run with it, were
+// calculated before it, or were calculated on a time base of their own; and the inflow's peak
+// read on the node's last call, and after the run, is the peak of the inflow the run leaves.
+TEST_F(CalcDriverTest, StepsSumTheUpstreamOutflowsInTheirOrderToTheBit) {
+  struct Case {
+    const char* name;
+    TPondMethod pond;
+    TReachMethod reach;
+    int32_t subIntervals;  // Sim-Route takes one a step
+    bool lastBefore;       // 3S is calculated before the run
+    double runStep;        // s; 3S's own is 60 s
+  };
+  const Case cases[] = {
+      {"Dyn-Stor-Ind, all in the run", TPondMethod::DynStorInd, TReachMethod::DynStorInd, 1,
+       false, 60},
+      {"Dyn-Stor-Ind, one calculated before", TPondMethod::DynStorInd, TReachMethod::DynStorInd,
+       2, true, 60},
+      {"Dyn-Stor-Ind, one on a time base of its own", TPondMethod::DynStorInd,
+       TReachMethod::DynStorInd, 1, true, 30},
+      {"Sim-Route, all in the run", TPondMethod::SimRoute, TReachMethod::SimRoute, 1, false, 60},
+      {"Sim-Route, one calculated before", TPondMethod::SimRoute, TReachMethod::SimRoute, 1,
+       true, 60},
+      {"Sim-Route, one on a time base of its own", TPondMethod::SimRoute, TReachMethod::SimRoute,
+       1, true, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.Nodes.Clear();
+    Project.TimeInc = 60;
+    Project.SubIntervals = c.subIntervals;
+    UseRouting(c.pond, c.reach);
+    // Ordinates far apart in size: added in another order, the small ones are lost or kept.
+    TSourceNode* large = Source("1S");
+    TSourceNode* small = Source("2S");
+    TSourceNode* back = Source("3S");
+    TPassNode* sum = Pass("4L");
+    large->Values = {1e16, 3e16, 1e16, 2e16, 1e16};
+    small->Values = {1, 3, 1, 5, 1};
+    back->Values = {-1e16 + 2, -3e16 + 4, -1e16 + 2, -2e16 + 4, -1e16 + 2};
+    sum->ReadsInflowPeak = true;
+    for (TNode* node : {static_cast<TNode*>(large), static_cast<TNode*>(small),
+                        static_cast<TNode*>(back)})
+      node->SetOutflow(1, sum->Number);
+    if (c.lastBefore) {
+      ASSERT_TRUE(back->EnsureCalculated());
+    }
+    Project.TimeInc = c.runStep;  // 3S keeps what it was calculated on
+    ASSERT_TRUE(sum->EnsureCalculated()) << Dialogs.Requests.back().Text;
+
+    const THydro& inflow = *sum->Inflow;
+    ASSERT_EQ(inflow.Count(), Project.NumSteps());
+    ASSERT_EQ(sum->InflowList.size(), 3u);
+    for (int32_t k = 0; k < inflow.Count(); ++k) {
+      double expected = 0;
+      for (const TFlowItem& item : sum->InflowList)
+        expected += item.Node->GetOutflow(item.Outflow).ValueAt(inflow.TimeAt(k));
+      EXPECT_TRUE(SameBits(inflow.GetValue(k), expected))
+          << "ordinate " << k << ": " << inflow.GetValue(k) << " for " << expected;
+    }
+    THydro full("written out");
+    full.SetT0(inflow.T0());
+    full.SetDt(inflow.Dt());
+    full.SetValues(inflow.Values());
+    ASSERT_EQ(sum->InflowPeaksRead.size(), 2u);
+    EXPECT_EQ(sum->InflowPeaksRead.back(), full.GetPeak().Value);
+    EXPECT_EQ(inflow.GetPeak().Value, full.GetPeak().Value);
+  }
+}
+
+// A node that does nothing between a run's first call and its last (a subcatchment works its
+// whole runoff out on the first) is called on those two alone, whether the run is its own or
+// takes in nodes downstream, which read what it lets out at every step.
+TEST_F(CalcDriverTest, ANodeIdleBetweenTheEndsIsCalledOnThemAlone) {
+  struct Case {
+    const char* name;
+    TPondMethod pond;
+    TReachMethod reach;
+    bool downstream;  // the run is the downstream node's
+    int calls;        // of the node downstream
+  };
+  // Eleven steps, of two sub-intervals each under Dyn-Stor-Ind (Sim-Route takes one a step).
+  const Case cases[] = {
+      {"Dyn-Stor-Ind, alone", TPondMethod::DynStorInd, TReachMethod::DynStorInd, false, 0},
+      {"Dyn-Stor-Ind, with a node downstream", TPondMethod::DynStorInd, TReachMethod::DynStorInd,
+       true, 22},
+      {"Sim-Route, alone", TPondMethod::SimRoute, TReachMethod::SimRoute, false, 0},
+      {"Sim-Route, with a node downstream", TPondMethod::SimRoute, TReachMethod::SimRoute, true,
+       11},
+  };
+  const std::vector<double> values = {0, 2, 4, 3, 2, 1, 0.5, 0.25, 0, 0, 0};
+  Project.TimeSpanEnd = 600;
+  Project.SubIntervals = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project.Nodes.Clear();
+    UseRouting(c.pond, c.reach);
+    TSourceNode* source = Source("1S");
+    source->Values = values;
+    source->WholeOnFirstCall = true;
+    TPassNode* pass = Pass("2L");
+    Chain({source, pass});
+    TNode* run = c.downstream ? static_cast<TNode*>(pass) : source;
+    ASSERT_TRUE(run->EnsureCalculated()) << Dialogs.Requests.back().Text;
+    EXPECT_TRUE(source->Calculated);
+    EXPECT_EQ(source->CalculateCalls, 2);
+    EXPECT_EQ(Ordinates(source->GetOutflow(1)), values);
+    EXPECT_EQ(pass->CalculateCalls, c.calls);
+    if (c.downstream) {
+      EXPECT_EQ(Ordinates(*pass->Inflow), values);
+    }
+  }
+}
+
 TEST_F(CalcDriverTest, FailureLeavesTheWholeRunUncalculatedWithOneMessage) {
   struct Mode {
     const char* name;

@@ -27,12 +27,13 @@ public:
     TNode::Calculate(call);
     ++CalculateCalls;
     THydro& primary = GetOutflow(1);
-    if (call.Step < 0) {
+    if (call.Step < 0 || (WholeOnFirstCall && call.Initial)) {
       for (int32_t k = 0; k < primary.Count(); ++k) primary.SetValue(k, ValueAt(k));
-    } else {
+    } else if (!WholeOnFirstCall) {
       primary.SetValue(call.Step, ValueAt(call.Step));
     }
   }
+  bool CalculatesBetweenEnds() const override { return !WholeOnFirstCall; }
   void GetArea(THydroArea& area) const override { area = OwnArea; }
   // Every outflow the file format holds, so the base's outflow lines are all read.
   int OutflowSlots() const override { return 3; }
@@ -44,6 +45,9 @@ public:
 
   std::vector<double> Values{1};
   THydroArea OwnArea{0, 0, 0};
+  // Emits every ordinate on the first call of a run step by step and does nothing until its last,
+  // as a subcatchment does.
+  bool WholeOnFirstCall = false;
   int CalculateCalls = 0;
 };
 
@@ -62,6 +66,8 @@ public:
   void Calculate(const TCalcStep& call) override {
     TNode::Calculate(call);
     ++CalculateCalls;
+    if (ReadsInflowPeak && (call.Initial || call.Final))
+      InflowPeaksRead.push_back(Inflow->GetPeak().Value);
     if (FailAtStep.has_value() && (call.Step < 0 || call.Step == *FailAtStep))
       throw Exception("failed on purpose", 9123);
     if (call.Step < 0) {
@@ -96,6 +102,9 @@ public:
   std::string RefersTo;
   mutable int RefersAsked = 0;  // RefersToNode calls
   std::string DownstreamWarning;
+  // Reads its inflow's peak on a run's first call and on its last, as end-of-run warnings do.
+  bool ReadsInflowPeak = false;
+  std::vector<double> InflowPeaksRead;
   int CalculateCalls = 0;
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +76,40 @@ TEST_F(DevSpecialTest, InterpolatesBetweenRows) {
     device->HeadLoss = c.headLoss;
     EXPECT_NEAR(Flow(*device, c.headwater, c.tailwater).Flow, c.flow, 1e-12);  // exact rows
   }
+}
+
+// Each evaluation starts its search of the rows where the last one ended. Whatever came before,
+// it must give the bits a device evaluated afresh gives: levels jumping up and down the table,
+// onto rows, past both ends and to NaN, with and without extrapolation, and after the table has
+// lost the rows the last search ended in.
+TEST_F(DevSpecialTest, AFlowDoesNotDependOnTheLevelsEvaluatedBefore) {
+  const TDynamicRealArray heads = {0, 0.7, 1.3, 2, 3.1, 4.4, 6};
+  const TDynamicRealArray flows = {0, 1.9, 7.3, 15.2, 33.7, 60.1, 110.9};
+  const std::vector<double> headwaters = {
+      100.35, 100.36, 105.9,  100.71, 100.7, 106,   107.5,  99.5, 103.1,
+      103.09, 101.3,  100.01, 106.01, 100,   104.4, 102.05, NAN,  101.2};
+  for (bool extrapolate : {false, true}) {
+    SCOPED_TRACE(extrapolate ? "extrapolated" : "held at the last row");
+    const auto device = Special(heads, flows, 100);
+    device->Extrapolate = extrapolate;
+    for (double headwater : headwaters) {
+      SCOPED_TRACE(headwater);
+      const auto fresh = Special(heads, flows, 100);
+      fresh->Extrapolate = extrapolate;
+      const TDeviceFlowData expected = Flow(*fresh, headwater);
+      const TDeviceFlowData result = Flow(*device, headwater);
+      EXPECT_EQ(std::bit_cast<uint64_t>(result.Flow), std::bit_cast<uint64_t>(expected.Flow));
+      EXPECT_EQ(result.Control, expected.Control);
+    }
+  }
+
+  const auto device = Special(heads, flows, 100);
+  Flow(*device, 105.9);  // ends among the last rows
+  device->SetStages({0, 1, 2}, {0, 10, 30});
+  EXPECT_DOUBLE_EQ(Flow(*device, 101.5).Flow, 20);
+  EXPECT_EQ(Flow(*device, 103).Flow, 30);
+  device->SetStageCount(1);
+  EXPECT_EQ(Flow(*device, 101.5).Flow, 0);
 }
 
 TEST_F(DevSpecialTest, DegenerateTablesGiveZeroFlow) {

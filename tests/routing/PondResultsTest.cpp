@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/RecordingCanvas.h"
@@ -348,6 +349,70 @@ TEST_F(PondDownstreamTest, DynamicRoutingReportsTheReverseFlow) {
                                                  Project.VolumeUnit().FormatValue(volume, true) + ") "}));
   Down->SetOutflow(1, "1P");
   EXPECT_EQ(Check(), TStringList{submerged});
+}
+
+// Under dynamic routing the reverse flow is the outflow's as its devices pass it: devices side by
+// side add up, and a device fed by another passes at most what that one delivers.
+TEST_F(PondDownstreamTest, TheReverseFlowIsWhatTheOutletPasses) {
+  UseRouting(TPondMethod::DynStorInd, TReachMethod::DynStorInd);
+  const struct {
+    const char* Name;
+    std::vector<std::pair<double, int32_t>> Devices;  // {flow 10 ft above the invert, routing}
+    double PerFoot;  // the outflow's reverse flow a foot above 100 ft, cfs
+  } cases[] = {
+      {"one rating", {{10, 1}}, 1},
+      {"two ratings side by side", {{10, 1}, {20, 1}}, 3},
+      {"a rating through a larger one", {{5, -2}, {10, 1}}, 0.5},
+      {"a rating through a smaller one", {{30, -2}, {10, 1}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Pond->ClearDevices();
+    for (const auto& [flow, routing] : c.Devices) AddLinearDevice(*Pond, 100, flow, routing);
+    // The downstream levels stand higher from 300 s on, 1.2, 2, 1.004 and 0.6 ft above the
+    // devices' invert; the largest difference (0.5 ft) at 600 s.
+    SetLevels({100.5, 101, 101.5, 101, 100.5, 100.2}, {100.4, 101.2, 102, 101.004, 100.6, 100.1});
+    const double volume = c.PerFoot * (1.2 + 2 + 1.004 + 0.6) * 300;
+    const TStringList messages = Check();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "[80] Warning: Exceeded Pond 1P by " + Elev(0.5) + " @ " + Time(600) +
+                                   " (" + Project.GetUnit("Flow1").FormatValue(2 * c.PerFoot, true) +
+                                   " " + Project.VolumeUnit().FormatValue(volume, true) + ") ");
+  }
+}
+
+// The pond above keeps its levels compacted by the time the node below checks them, and a series
+// may be compacted on either side: a run kept as a count reads as its value at every step.
+TEST_F(PondDownstreamTest, CompactedLevelsAreCheckedAsStored) {
+  AddLinearDevice(*Pond, 100, 10, 1);
+  // Both stand still for 100 steps and again over the last 100, the pond below higher at the
+  // start and at the end, and higher still, at step 150, in between.
+  const auto fill = [this] {
+    const int32_t count = 300;
+    for (THydro* hydro : {Pond->Elevation.get(), Down->Elevation.get()}) hydro->SetLength(count);
+    for (int32_t k = 0; k < count; ++k) {
+      const double wave = k < 100 || k >= 200 ? 0 : std::sin((k - 100) * 3.14159265358979 / 100);
+      Pond->Elevation->SetValue(k, 100.5 + wave);
+      Down->Elevation->SetValue(k, (k < 200 ? 100.7 : 100.6) + 1.2 * wave);
+    }
+    Pond->Elevation->Invalidate();
+    Down->Elevation->Invalidate();
+  };
+  for (const auto& [method, name] : {std::pair{TPondMethod::StorInd, "Stor-Ind"},
+                                     std::pair{TPondMethod::DynStorInd, "Dyn-Stor-Ind"},
+                                     std::pair{TPondMethod::SimRoute, "Sim-Route"}}) {
+    SCOPED_TRACE(name);
+    UseRouting(method, TReachMethod::StorInd);
+    fill();
+    const TStringList stored = Check();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_THAT(stored.back(), HasSubstr(method == TPondMethod::StorInd ? "[81]" : "[80]"));
+    for (THydro* compacted : {Pond->Elevation.get(), Down->Elevation.get()}) {
+      compacted->Compact();
+      ASSERT_EQ(compacted->StoredValues(), nullptr) << "the runs are kept as counts";
+      EXPECT_EQ(Check(), stored);
+    }
+  }
 }
 
 // A culvert sloping down: the downstream peak above its inlet names the inlet, between its two

@@ -14,6 +14,7 @@
 #include "project/Uunits.h"
 #include "routing/DevPump.h"
 #include "routing/DevWeirs.h"
+#include "routing/PondRoutingSupport.h"
 #include "routing/PondTestHelpers.h"
 
 namespace {
@@ -1007,3 +1008,30 @@ TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
   }
 }
 
+
+// A storage's row searched from the one found before is the first from 1 holding at least as
+// much, as the search from the first row finds it: over flat rows, with the storage rising,
+// falling and jumping, on the rows and off them.
+TEST(PondRowHolding, FromTheLastRowAsFromTheFirst) {
+  const std::vector<TDynamicRealArray> tables = {
+      {0, 1, 2, 3, 4, 5}, {0, 0, 1, 1, 1, 2, 5, 5}, {0, 2}, {3, 3, 3, 3}, {-0.0, 0, 0.5, 0.5}};
+  for (const TDynamicRealArray& table : tables) {
+    std::vector<double> grid;
+    for (double storage = table.front() - 1; storage <= table.back() + 1; storage += 0.25)
+      grid.push_back(storage);
+    std::vector<double> storages = grid;
+    storages.insert(storages.end(), grid.rbegin(), grid.rend());
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      storages.push_back(grid[i]);
+      storages.push_back(grid[grid.size() - 1 - i]);
+    }
+    storages.push_back(std::nan(""));
+    storages.push_back(table.back());
+    int32_t row = 1;
+    for (const double storage : storages) {
+      int32_t unused = 1;
+      ASSERT_EQ(RowHolding(table, storage, true, row), RowHolding(table, storage, false, unused))
+          << "storage " << storage << " in a table of " << table.size() << " rows";
+    }
+  }
+}

@@ -94,6 +94,37 @@ TEST_F(PondTest, SequencesListFeedersFirstAndCapFedDevices) {
   EXPECT_EQ(pond->FedDeviceCount(2), 2);
 }
 
+// A device fed by others passes the lesser of its own rating and what they deliver, at every
+// level of a run that evaluates the outflow again and again; the lesser of the two is what the
+// outflow passes.
+TEST_F(PondTest, FedDevicePassesTheLesserOfItsRatingAndItsFeeders) {
+  struct Case {
+    const char* number;
+    double ownFlowAtTen;  // device 3's rating at a head of 10
+    double perUnitHead;   // the outflow per unit of head
+  };
+  // The feeders pass 1 and 2 per unit of head, 3 together.
+  const std::vector<Case> cases = {
+      {"1P", 1000, 3},  // the feeders limit
+      {"2P", 20, 2},    // device 3 limits
+      {"3P", 30, 3},    // equal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    TPond* pond = NewPond(c.number);
+    AddRating(*pond, 100, {0, 10}, {0, 10}, -3);
+    AddRating(*pond, 100, {0, 10}, {0, 20}, -3);
+    AddRating(*pond, 100, {0, 10}, {0, c.ownFlowAtTen}, 1);
+    for (double head : {5.0, 1.0, 9.0, 3.0, 9.5, 0.5}) {
+      SCOPED_TRACE(head);
+      EXPECT_DOUBLE_EQ(pond->OutflowDischarge(1, -1, 100 + head, NoElevation, fmNormal),
+                       c.perUnitHead * head);
+      EXPECT_DOUBLE_EQ(pond->GetDevice(2)->LastFlow, c.perUnitHead * head);
+    }
+    EXPECT_EQ(pond->OutflowDischarge(1, -1, 100, NoElevation, fmNormal), 0);
+  }
+}
+
 TEST_F(PondTest, TablesOutsideARunRefuseBadRoutingsToo) {
   TPond* pond = NewPond("1P");
   AddRating(*pond, 100, {0, 10}, {0, 10}, 1);
