@@ -288,12 +288,11 @@ void TPond::BuildOutletSequences() {
     VisitOutlet(outflow, outflow, depth);
     // The usual outflow: one device that nothing feeds, closed by the sum of its flow alone.
     const TOutletSequence& sequence = OutletSequences[outflow];
-    LoneDevices[outflow] =
-        sequence.size() == 2 && sequence[0].DeviceIndex >= 0 && sequence[0].Feeders.empty() &&
-                sequence[1].DeviceIndex < 0 && sequence[1].Feeders.size() == 1 &&
-                sequence[1].Feeders[0] == sequence[0].DeviceIndex
-            ? sequence[0].DeviceIndex
-            : -1;
+    const bool lone = sequence.size() == 2 && sequence[0].DeviceIndex >= 0 &&
+                      sequence[0].Feeders.empty() && sequence[1].DeviceIndex < 0 &&
+                      sequence[1].Feeders.size() == 1 &&
+                      sequence[1].Feeders[0] == sequence[0].DeviceIndex;
+    LoneDevices[outflow] = lone ? sequence[0].DeviceIndex : -1;
   }
   SequencesValid = true;
 }

@@ -443,7 +443,8 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
   const bool unread = usesStage && levelsAlone && !(reversible && !downstream.HasOutflowTo(Number));
   const THydro& down = *downstream.Elevation;
   const TReverseRecord record =
-      unread ? TReverseRecord{} : ScanReverseFlow(*this, outflowIndex, *Elevation, down, lag, recordsOnly);
+      unread ? TReverseRecord{}
+             : ScanReverseFlow(*this, outflowIndex, *Elevation, down, lag, recordsOnly);
   const TUnit& elevUnit = project.GetUnit("Elev");
   const double tolerance = elevUnit.HalfResolution();
   const bool exceeded = record.Largest > tolerance;

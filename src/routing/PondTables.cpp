@@ -202,20 +202,15 @@ double TPond::OutflowDischarge(int outflow, int32_t step, double headwater, doub
     device.LastFlow = result.Flow;
     return 0.0 + device.LastFlow;  // as the closing entry sums its one feeder
   }
-  // Feeders come before the devices they feed, and no evaluation changes another device's
-  // LastFlow, so what they deliver may be summed after the device is evaluated.
-  const auto delivered = [this](const std::vector<int32_t>& feeders) {
-    double fed = 0;
-    for (int32_t feeder : feeders) fed += Devices[feeder]->LastFlow;
-    return fed;
-  };
   for (const TDeviceSequenceData& entry : OutletSequences[outflow]) {
-    if (entry.DeviceIndex < 0) return delivered(entry.Feeders);
+    double fed = 0;
+    for (int32_t feeder : entry.Feeders) fed += Devices[feeder]->LastFlow;
+    if (entry.DeviceIndex < 0) return fed;
     TDevice& device = *Devices[entry.DeviceIndex];
     device.ComputeFlow(mode, result, headwater, std::max(device.MinTailwater, tailwater), step);
+    device.LastFlow = result.Flow;
     // A device fed by others passes at most what they deliver.
-    device.LastFlow =
-        entry.Feeders.empty() ? result.Flow : std::min(result.Flow, delivered(entry.Feeders));
+    if (!entry.Feeders.empty()) device.LastFlow = std::min(device.LastFlow, fed);
   }
   return 0;
 }
