@@ -74,6 +74,20 @@ void TDevSpecial::AddCriticalElevations(TCriticalElevations& points) const {
   for (int k = 1; k < Stages.Count(); ++k) points.IfHigher(Invert() + Stages[k].Head);
 }
 
+bool TDevSpecial::FlowStraightBetween(std::vector<double>& kinks, double& largestFlow) const {
+  const std::size_t count = Stages.Count();
+  if (HeadLoss || !Validated || count < 2 || !(DischMult >= 0) || Stages.front().Flow != 0)
+    return false;
+  largestFlow = 0;
+  for (const TSpecStage& row : Stages) {
+    if (!(row.Flow >= 0)) return false;
+    largestFlow = std::max(largestFlow, row.Flow * DischMult);
+  }
+  if (Extrapolate && Stages[count - 1].Flow < Stages[count - 2].Flow) return false;
+  for (const TSpecStage& row : Stages) kinks.push_back(Invert() + row.Head);
+  return true;
+}
+
 void TDevSpecial::SetStages(const TDynamicRealArray& heads, const TDynamicRealArray& flows) {
   Validated = false;
   Stages.Set(heads, flows);

@@ -44,6 +44,10 @@ public:
   void AdjustElevations(double delta) override;
   // The inlet invert and Invert + the head of every row after the first (if higher).
   void AddCriticalElevations(TCriticalElevations& points) const override;
+  // Invert + every head, where the table reads no tailwater (no HeadLoss), starts at a flow of
+  // 0, holds no negative flow, is not scaled below 0 and, extrapolated, does not fall past its
+  // last row; none otherwise.
+  bool FlowStraightBetween(std::vector<double>& kinks, double& largestFlow) const override;
   // TDevice's frame with its parts known: the type has no switch for modes 1 and 2 to reset, so
   // routing, which evaluates it at every trial level, pays for the table alone.
   void ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater, double tailwater,

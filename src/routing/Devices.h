@@ -157,6 +157,16 @@ public:
   // Adds the elevations at which the device changes behaviour; the base adds its inlet invert
   // (if higher). Types with table rows or switching levels add those too.
   virtual void AddCriticalElevations(TCriticalElevations& points) const;
+  // Whether the flow ComputeFlow gives, once validated, runs straight in the headwater between
+  // the elevations this adds to kinks and beyond the outermost, is 0 up to the lowest and
+  // continuous, never falls below 0, and reads neither tailwater nor time nor any evaluation
+  // before. A routing trial between two of them then finds what a straight line through them
+  // gives, within its rounding; largestFlow is the largest flow the type's own figures name
+  // (flow units, scaled as ComputeFlow scales them), the size of what that rounding works on.
+  // None for a type that does not say so.
+  virtual bool FlowStraightBetween(std::vector<double>& /*kinks*/, double& /*largestFlow*/) const {
+    return false;
+  }
 
   // The calculation units system of the project, for the formulas.
   TUnitsSystem Units() const;

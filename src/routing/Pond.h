@@ -86,6 +86,14 @@ struct TDynState {
   std::array<THydro*, OutflowCount> OutflowSeries{};
   // Sim-Route: no row of the storage table holds less than the row below it.
   bool StorageNeverFalls = false;
+  // Dyn-Stor-Ind, where every trial's storage and flows run straight between known levels
+  // (TPond::TakeStraightTrials): those levels, rising, and the largest storage and flow a trial
+  // scales its terms by (volume units) and the largest level it subtracts (length units); no
+  // levels otherwise.
+  std::vector<double> StraightKinks;
+  double TrialScale = 0;
+  double LevelScale = 0;
+  std::size_t KinkAbove = 0;  // the first of them above the last bracket's low end
   int32_t SimRow = 1;  // Sim-Route: the row SimPlace found last
 };
 
@@ -260,6 +268,12 @@ public:
   // Takes the pond's storage as TLinearStorage where it can be, else leaves it empty; called as
   // a routing run starts, after the elements were validated, so that edits between runs count.
   void TakeLinearStorage();
+  // Dyn-Stor-Ind, as a run starts, after TakeLinearStorage and with the rows' trials kept: where
+  // the storage is taken linearly and each used outflow is one device whose flow runs straight
+  // between levels (TDevice::FlowStraightBetween), with no step reading a tailwater, fills the
+  // run's StraightKinks, TrialScale and LevelScale for steps of dt seconds; else leaves them
+  // empty.
+  void TakeStraightTrials(double dt);
   // One element (0-based) with the elements embedded in it, one level deep.
   void ChamberStageAt(int index, TEmbeddedStage& result, double elevation);
   // Over every element; cached until modified.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "project/Hydro.h"
 #include "project/Project.h"
@@ -99,7 +100,85 @@ double HighestTailwater(const std::array<bool, OutflowCount>& used,
   return highest;
 }
 
+// Whether a trial at the level the fraction d / span of the way from lo to hi would meet the
+// target's storage indication within the tolerance, where the run's trials run straight between
+// StraightKinks, none lies between lo and hi, and lo and hi bracket the target. On the straight
+// line through lo and hi that level holds the target exactly; the trial differs from it by
+// rounding alone. Each of the few dozen operations that make it (and lo and hi) is off by at
+// most half a unit in the last place of a term no larger than the sizes below, and the levels
+// they subtract by a few such units of the largest level, which storage and outflow turn into
+// their climb over that rise. 64 times the sum is several times what they can add up to; where
+// it is below a quarter of the tolerance of the target, the trial would end the search at once,
+// as it did when it was made.
+bool TrialSurelyMeets(TDynState& dyn, double target, double d, double span,
+                      const TTrialState& lo, const TTrialState& hi, double dt) {
+  const double rise = hi.Elevation - lo.Elevation;
+  const std::vector<double>& kinks = dyn.StraightKinks;
+  const std::size_t count = kinks.size();
+  if (count == 0 || !(d > 0 && d <= span) || !(rise > 0)) return false;
+  // The first kink above lo, searched from the last step's: the level moves little.
+  std::size_t& above = dyn.KinkAbove;
+  above = std::min(above, count);
+  while (above < count && !(kinks[above] > lo.Elevation)) ++above;
+  while (above > 0 && kinks[above - 1] > lo.Elevation) --above;
+  if (above < count && kinks[above] < hi.Elevation) return false;
+  const double level =
+      std::max({dyn.LevelScale, std::fabs(lo.Elevation), std::fabs(hi.Elevation)});
+  const double sizes = target + std::fabs(lo.StorageIndication) +
+                       std::fabs(hi.StorageIndication) + std::fabs(lo.Storage) +
+                       std::fabs(hi.Storage) +
+                       (std::fabs(lo.Outflow) + std::fabs(hi.Outflow)) * dt / 2 + dyn.TrialScale;
+  // The climb over the rise, times the rise: no division on the step's way.
+  const double climbTimesRise =
+      std::fabs(hi.Storage - lo.Storage) + std::fabs(hi.Outflow - lo.Outflow) * dt / 2;
+  const double bound =
+      64 * std::numeric_limits<double>::epsilon() * (sizes * rise + climbTimesRise * level);
+  return bound <= RelativeTolerance / 4 * target * rise;
+}
+
 }  // namespace
+
+void TPond::TakeStraightTrials(double dt) {
+  TDynState& dyn = DynState;
+  dyn.StraightKinks.clear();
+  dyn.TrialScale = dyn.LevelScale = 0;
+  if (RowTrials.empty() || dyn.RowsReadTailwater || LinearStorage.Elements.empty()) return;
+  if (!SequencesValid) BuildOutletSequences();
+  std::vector<double> kinks;
+  double scale = 0;
+  // The outflows are 0 at and below the storage's bottom: each device's must be 0 there already.
+  const double bottom = StorageRange().Bottom;
+  kinks.push_back(bottom);
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!dyn.Outflows[i]) continue;
+    if (LoneDevices[i] < 0) return;
+    const TDevice& device = *Devices[LoneDevices[i]];
+    const std::size_t first = kinks.size();
+    double largestFlow = 0;
+    if (!device.FlowStraightBetween(kinks, largestFlow) || kinks.size() == first) return;
+    scale += largestFlow * dt / 2;
+    if (*std::min_element(kinks.begin() + static_cast<std::ptrdiff_t>(first), kinks.end()) <
+        bottom)
+      return;
+  }
+  for (const TLinearStorage::TElement& element : LinearStorage.Elements) {
+    // Below its first row an element holds nothing: from there on it must hold nothing too.
+    if (element.Storages.empty() || element.Storages.front() != 0) return;
+    kinks.insert(kinks.end(), element.Elevations.begin(), element.Elevations.end());
+    double most = 0;
+    for (const double storage : element.Storages) most = std::max(most, std::fabs(storage));
+    scale += most * std::fabs(element.Mult * element.OpenSpace * StoreMult);
+  }
+  double level = 0;
+  for (const double kink : kinks) {
+    if (!std::isfinite(kink)) return;
+    level = std::max(level, std::fabs(kink));
+  }
+  std::sort(kinks.begin(), kinks.end());
+  dyn.StraightKinks = std::move(kinks);
+  dyn.TrialScale = scale;
+  dyn.LevelScale = level;
+}
 
 void TPond::TrialState(uint8_t mode, TTrialState& state, double elevation, int32_t step,
                        const std::array<bool, OutflowCount>& used,
@@ -139,6 +218,7 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
     if (RowTrialsRepeat()) RowTrials.resize(8);
     dyn.RowsReadTailwater = std::any_of(Devices.begin(), Devices.end(),
                                         [](const auto& device) { return device->UsesTailwater(); });
+    TakeStraightTrials(dt);
   }
   const TOutflowSetup setup(*this, call.FirstSubInterval ? step - 1 : step, dyn);
   const auto trialAt = [&](uint8_t mode, double elevation) {
@@ -251,12 +331,29 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
     // that storage and outflow satisfy the storage indication exactly.
     double f = 0;
     TTrialState trial;
+    // Whether trial holds the states at its level, or only the level, the first trial being
+    // sure to meet the target.
+    bool evaluated = true;
+    // A trial at a level evaluated before in this run finds again what it found there: the
+    // devices keep no state, and no tailwater moves it.
+    const bool statesRepeat = !RowTrials.empty() && !dyn.RowsReadTailwater;
     for (int k = 0; k < RegulaFalsiTrials; ++k) {
       double d = target - lo.StorageIndication;
       if (d < 1e-100) d = 0;
       const double span = hi.StorageIndication - lo.StorageIndication;
       f = (d == 0 || span <= 0) ? 0 : std::min(1.0, d / span);
-      trial = trialAt(fmTrial, Between(lo.Elevation, hi.Elevation, f));
+      if (k == 0 && TrialSurelyMeets(dyn, target, d, span, lo, hi, dt)) {
+        trial.Elevation = Between(lo.Elevation, hi.Elevation, f);
+        evaluated = false;
+        break;
+      }
+      // Filled where it stands: read back whole from a copy, the fields just written one by one
+      // cannot be forwarded to the wider reads a copy makes, and the step waits for them.
+      if (f == 0 && statesRepeat)
+        trial = lo;  // at lo's level itself (a pond standing empty before the storm)
+      else
+        TrialState(fmTrial, trial, Between(lo.Elevation, hi.Elevation, f), step, setup.Used,
+                   setup.Tailwaters);
       double error = std::fabs(target - trial.StorageIndication);
       if (error < 1e-100) break;
       if (target + trial.StorageIndication > 0) error /= target + trial.StorageIndication;
@@ -281,6 +378,8 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
     } else if (outflow > limit) {
       // What it holds sets its level, and its outflows run at that level, within the limit.
       storage = target - limit * dt / 2;
+      if (!evaluated)
+        TrialState(fmTrial, trial, trial.Elevation, step, setup.Used, setup.Tailwaters);
       elevation = StageOfStorage(*this, storage, trial.Elevation, trial.Storage);
       flows = ShareOut(limit, trialAt(fmTrial, elevation).Flows, flows);
       outflow = limit;

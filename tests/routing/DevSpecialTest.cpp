@@ -194,6 +194,44 @@ TEST_F(DevSpecialTest, DischargeMultiplier) {
   EXPECT_EQ(Flow(*negative, 100.5).Flow, 0) << "a rating never takes water back";
 }
 
+// A rating says it runs straight between its rows only where a routing trial can rely on it:
+// validated, reading no tailwater, starting at no flow, never negative, and not falling when
+// run past its last row. Its kinks are its rows' levels and its largest flow is scaled.
+TEST_F(DevSpecialTest, StraightBetweenItsRowsOnlyWhereNothingElseMovesTheFlow) {
+  struct TCase {
+    const char* Name;
+    TDynamicRealArray Heads, Flows;
+    bool HeadLoss, Extrapolate;
+    bool Validate;
+    bool Straight;
+  };
+  const TCase cases[] = {
+      {"a rating from no flow", {0, 1, 4}, {0, 5, 30}, false, false, true, true},
+      {"the same run past its last row", {0, 1, 4}, {0, 5, 30}, false, true, true, true},
+      {"not yet validated", {0, 1, 4}, {0, 5, 30}, false, false, false, false},
+      {"reading its tailwater", {0, 1, 4}, {0, 5, 30}, true, false, true, false},
+      {"starting at a flow", {0, 1, 4}, {2, 5, 30}, false, false, true, false},
+      {"a negative flow, held at 0", {0, 1, 4}, {0, -5, 30}, false, false, true, false},
+      {"falling past its last row", {0, 1, 4}, {0, 30, 5}, false, true, true, false},
+      {"falling, held at its last row", {0, 1, 4}, {0, 30, 5}, false, false, true, true},
+      {"one row", {0}, {0}, false, false, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto device = Special(c.Heads, c.Flows, 100);
+    device->HeadLoss = c.HeadLoss;
+    device->Extrapolate = c.Extrapolate;
+    device->DischMult = 2;
+    if (c.Validate) device->Validate();
+    std::vector<double> kinks = {50};
+    double largest = -1;
+    ASSERT_EQ(device->FlowStraightBetween(kinks, largest), c.Straight);
+    if (!c.Straight) continue;
+    EXPECT_EQ(kinks, (std::vector<double>{50, 100, 101, 104})) << "appended to what was there";
+    EXPECT_EQ(largest, 60);
+  }
+}
+
 TEST_F(DevSpecialTest, RiseAndTailwaterUse) {
   const auto device = Special({0, 1.5, 4}, {0, 10, 30}, 100);
   EXPECT_EQ(device->Rise(), 4);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -627,7 +628,8 @@ TEST_F(PondRoutingTest, ASimRoutePondWhoseStorageTakesAPeakAboveItsTopsOutflowIs
 // A Dyn-Stor-Ind step brackets its target between two rows of the routing table near where the
 // step before ended. Where the devices pass the same at a level each time, a row's storage and
 // flows are found again instead of evaluated anew, under the tailwaters they were found at where
-// a device reads its tailwater (here the level of the pond below, which moves every step).
+// a device reads its tailwater (here the level of the pond below, which moves every step). The
+// rating that reads none runs straight between its rows, so most steps make no trial either.
 TEST_F(PondRoutingTest, ADynStorIndStepEvaluatesItsBracketsRowsAgainOnlyWhereTheyMayDiffer) {
   struct TCase {
     const char* Name;
@@ -635,7 +637,7 @@ TEST_F(PondRoutingTest, ADynStorIndStepEvaluatesItsBracketsRowsAgainOnlyWhereThe
     double FewestPerStep;  // trial states evaluated a step, on average over the run
     double MostPerStep;
   };
-  const TCase cases[] = {{"a rating that reads no tailwater", false, 1, 1.6},
+  const TCase cases[] = {{"a rating that reads no tailwater", false, 0, 0.6},
                          {"a rating that reads the level below", true, 2.2, 32}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -659,6 +661,95 @@ TEST_F(PondRoutingTest, ADynStorIndStepEvaluatesItsBracketsRowsAgainOnlyWhereThe
     EXPECT_GE(perStep, c.FewestPerStep);
     EXPECT_LE(perStep, c.MostPerStep);
   }
+}
+
+// A Dyn-Stor-Ind step whose first trial could only meet its target (storage and rating running
+// straight between the levels that bracket it, the target far above what rounding moves) takes
+// the level without making the trial, and finds what the trial would have, to the bit. The same
+// pond whose rating reads a tailwater that never reaches its invert makes every trial and is the
+// reference: a storm rising out of nothing, whose first targets are too small to be sure of,
+// past rows of the storage and of the rating, to the pond draining away; a rating run past its
+// last row; a pond standing on a storage row from the start; a step held to what the pond can
+// let out.
+TEST_F(PondRoutingTest, ADynStorIndStepSureOfItsTrialFindsWhatTheTrialWould) {
+  struct TCase {
+    const char* Name;
+    TDynamicRealArray Elevations, Areas, Heads, Flows;
+    bool Extrapolate;
+    double Dt;
+    double Start;
+    double Rise;  // the storm's first hour grows as the time to this power
+  };
+  const TCase cases[] = {
+      {"rows of storage and rating between", {100, 102, 105, 110}, {2000, 5000, 8000, 12000},
+       {0, 0.5, 1, 2, 4, 8}, {0, 1, 4, 12, 40, 150}, false, 60, 0, 1},
+      {"a storm rising out of almost nothing", {100, 102, 105, 110}, {2000, 5000, 8000, 12000},
+       {0, 0.5, 1, 2, 4, 8}, {0, 1, 4, 12, 40, 150}, false, 60, 0, 6},
+      {"a rating run past its last row", {100, 110}, {3000, 3000}, {0, 1, 2}, {0, 3, 10}, true,
+       300, 0, 1},
+      {"started on a storage row", {99, 100, 108}, {2000, 6000, 20000}, {0, 0.25, 3, 8},
+       {0, 2, 45, 200}, false, 30, 100, 1},
+      {"a rating steeper than the step", {100, 106}, {300, 300}, {0, 0.1, 6}, {0, 20, 400},
+       false, 300, 0, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::vector<double>> found[2];
+    int32_t evaluations[2] = {};
+    for (const bool readsTailwater : {false, true}) {
+      Project.Nodes.Clear();
+      Dialogs.Requests.clear();
+      Use(Methods[1]);
+      Project.TimeInc = c.Dt;
+      TSourceNode* source = Source("1S");
+      UseStorm(*source, c.Dt);
+      for (std::size_t k = 0; k * c.Dt < 3600; ++k)
+        source->Values[k] = 60 * std::pow(k * c.Dt / 3600, c.Rise);
+      TPond* pond = NewPond("1P");
+      AddCustomStorage(*pond, c.Elevations, c.Areas);
+      TDevSpecial& rating = AddRating(*pond, 100, c.Heads, c.Flows);
+      rating.Extrapolate = c.Extrapolate;
+      rating.HeadLoss = readsTailwater;
+      pond->StartLevel = c.Start;
+      Chain({source, pond});
+      ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
+      for (const THydro* series : {pond->Elevation.get(), pond->Storage.get(),
+                                   pond->OutflowTotal.get(), &pond->GetOutflow(1)})
+        found[readsTailwater].push_back(series->Values());
+      evaluations[readsTailwater] = pond->DynState.Evaluations;
+    }
+    for (std::size_t k = 0; k < found[0].size(); ++k) {
+      ASSERT_EQ(found[0][k].size(), found[1][k].size());
+      for (std::size_t i = 0; i < found[0][k].size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(found[0][k][i]), std::bit_cast<uint64_t>(found[1][k][i]))
+            << "series " << k << " at ordinate " << i << ": " << found[0][k][i] << " against "
+            << found[1][k][i];
+    }
+    // Each step makes its trial where it is not sure of it, beside the rows it finds anew.
+    const auto steps = static_cast<int32_t>(found[0][0].size());
+    EXPECT_GT(evaluations[1] - evaluations[0], steps / 2) << "most steps made no trial";
+  }
+
+  // A subcatchment's runoff, which starts from millionths of a cubic foot, into a pond whose
+  // first trials then miss their targets by more than the tolerance: 1P, and beside it 2P, the
+  // same with the rating reading its (absent) tailwater.
+  TProject project;
+  LoadProjectFromFile(project,
+                      std::string(PLUVEXIS_FIXTURES) + "/routing/DynStraightTrials.pxp",
+                      lmSkipDuplicates, lsAllSections);
+  ASSERT_TRUE(project.CalculateAll()) << LastError();
+  const auto* sure = static_cast<const TPond*>(project.FindNode("1P"));
+  const auto* made = static_cast<const TPond*>(project.FindNode("2P"));
+  ASSERT_TRUE(sure && made);
+  const auto bits = [](const THydro& series) {
+    std::vector<uint64_t> all;
+    for (const double value : series.Values()) all.push_back(std::bit_cast<uint64_t>(value));
+    return all;
+  };
+  EXPECT_EQ(bits(*sure->Elevation), bits(*made->Elevation));
+  EXPECT_EQ(bits(*sure->Storage), bits(*made->Storage));
+  EXPECT_EQ(bits(*sure->OutflowTotal), bits(*made->OutflowTotal));
+  EXPECT_LT(sure->DynState.Evaluations * 4, made->DynState.Evaluations);
 }
 
 // A routing trial reads a pond's storage from rows taken as the run starts: it is StorageAt's,
