@@ -162,7 +162,8 @@ void TPond::TakeStraightTrials(double dt) {
       return;
   }
   for (const TLinearStorage::TElement& element : LinearStorage.Elements) {
-    // Below its first row an element holds nothing: from there on it must hold nothing too.
+    // Below its first row an element holds nothing: a first row holding something would be a
+    // step in the storage there.
     if (element.Storages.empty() || element.Storages.front() != 0) return;
     kinks.insert(kinks.end(), element.Elevations.begin(), element.Elevations.end());
     double most = 0;
@@ -347,13 +348,14 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
         evaluated = false;
         break;
       }
-      // Filled where it stands: read back whole from a copy, the fields just written one by one
-      // cannot be forwarded to the wider reads a copy makes, and the step waits for them.
-      if (f == 0 && statesRepeat)
+      if (f == 0 && statesRepeat) {
         trial = lo;  // at lo's level itself (a pond standing empty before the storm)
-      else
+      } else {
+        // Filled where it stands: read back whole from a copy, the fields just written one by
+        // one cannot be forwarded to the wider reads a copy makes, and the step waits for them.
         TrialState(fmTrial, trial, Between(lo.Elevation, hi.Elevation, f), step, setup.Used,
                    setup.Tailwaters);
+      }
       double error = std::fabs(target - trial.StorageIndication);
       if (error < 1e-100) break;
       if (target + trial.StorageIndication > 0) error /= target + trial.StorageIndication;
