@@ -293,8 +293,8 @@ public:
   double PeakElevation();      // calculation length units
   double PeakElevationTime();  // s
   // The peak elevation and its time as reports print them, beside the books' start and end: the
-  // elevation series' smoothed peak, unless the node's books hold more at their start than at any
-  // ordinate (a pond started above its outlets, draining from its start).
+  // elevation series' smoothed peak, unless the node's books hold more at their start or end than
+  // at any ordinate (a pond still filling as the run ends).
   virtual THydroStat PrintedPeakElevation();
   // (peak inflow - peak outflow) / peak inflow; 0 without both series, without a positive peak
   // inflow, or outside 0..1.

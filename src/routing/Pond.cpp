@@ -149,15 +149,16 @@ double TPond::InitialElevation() const {
   return (StartElev != 0 && StartElev > first) ? StartElev : first;
 }
 
-// Sim-Route starts its books at the first ordinate, at the start level. Storage indication
-// stands there at the first ordinate (as far as that ordinate's inflow leaves it there); its
-// books start half a step before, over which it took in and let out the first ordinate's flows.
 double TPond::StartStorage() {
   if (StartElev == 0 || Storages.empty()) return 0;
   const THydro* storage = Storage.IfMade();
-  if (!UsesSimRoute() && storage && storage->Count() > 0 && Inflow->Count() > 0 &&
-      OutflowTotal->Count() > 0)
-    return storage->GetValue(0) - HalfStepPastEnd(Inflow->GetValue(0), OutflowTotal->GetValue(0));
+  if (storage && storage->Count() > 0) {
+    if (StandsAtStart()) return storage->GetValue(0);
+    // Storage indication took in and let out the first ordinate's flows over the half step
+    // before it.
+    if (!UsesSimRoute() && Inflow->Count() > 0 && OutflowTotal->Count() > 0)
+      return storage->GetValue(0) - HalfStepPastEnd(Inflow->GetValue(0), OutflowTotal->GetValue(0));
+  }
   TPondStorage at;
   StorageAt(false, at, StartElev);
   return at.Storage;

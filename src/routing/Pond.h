@@ -86,6 +86,9 @@ struct TDynState {
   std::array<THydro*, OutflowCount> OutflowSeries{};
   // Sim-Route: no row of the storage table holds less than the row below it.
   bool StorageNeverFalls = false;
+  // Sim-Route: what the pond holds where its outlets stop (TPond::OutletFloorStorage), volume
+  // units: a step lets out no more than it holds above that and takes in.
+  double FloorStorage = 0;
   // Dyn-Stor-Ind, where every trial's storage and flows run straight between known levels
   // (TPond::TakeStraightTrials): those levels, rising, and the largest storage and flow a trial
   // scales its terms by (volume units) and the largest level it subtracts (length units); no
@@ -179,9 +182,12 @@ public:
   double InitialElevation() const override;
   // What it holds at the printed peak elevation (PondResults.cpp).
   double PeakStorage() override;
-  double StartStorage() override;  // what it holds at its starting elevation
-  // The elevation series' smoothed peak, or where the books' start (half a step before the first
-  // ordinate) holds more than any ordinate, the stage that holds it, at that time.
+  // What it holds where its books start: a pond standing at its start level, at the first
+  // ordinate, at that level; otherwise half a step before it (nothing, as it starts empty).
+  double StartStorage() override;
+  // The elevation series' smoothed peak, or where the books hold more at their start or end than
+  // at any ordinate, the stage that holds that, at the first ordinate's time or the books' end
+  // (PondResults.cpp).
   THydroStat PrintedPeakElevation() override;
   bool ShowsRouting() const override;
   bool CanAddData() const override { return true; }
@@ -337,6 +343,18 @@ public:
   double StartRelease = 0;
   // The level the last run started at (elevation): StartElev, held to the storage's top; 0 none.
   double StartLevel = 0;
+  // Whether the last run started the pond standing at StartLevel, above the routing table's
+  // first elevation. Every method then stands it there at the first ordinate, where its books
+  // start: the step after takes in and lets out that ordinate's flows over a whole step, so that
+  // what it let out is what it held above where it stands at the end, and no half step before the
+  // span is counted.
+  bool StandsAtStart() const {
+    return StartLevel != 0 && !ElevTable.empty() && StartLevel > ElevTable[0];
+  }
+  // The half steps a storage-indication run's books run past its last ordinate: one, or two
+  // where that ordinate is the first of a pond standing at its start level, which counts its
+  // flows over the whole step after it.
+  int HalfStepsPastEnd(int32_t last) const { return last == 0 && StandsAtStart() ? 2 : 1; }
   double FloodElev = 0;  // 0 none
   double ElevStep = 0;
   int32_t ExtraPoints = 0;
@@ -379,6 +397,15 @@ private:
   // PondRouting.cpp
   void ValidateElements();
   void PrepareStart(int32_t step);
+  // What the pond holds where its outlets stop (volume units): at the row of the routing table
+  // below the first from the bottom at which its outflows pass anything, discharging freely (no
+  // tailwater raises that level); nothing where the first row above the bottom passes something,
+  // or where a device keeps a time of its own (a pump, a gate), whose state sets where it stops.
+  double OutletFloorStorage(int32_t step);
+  // The most a pond standing at its start level lets out at the first ordinate (flow units): over
+  // the whole step after it, no more than it holds above where its outlets stop (storage, volume
+  // units) and what comes in (inflow, flow units).
+  double StartOutflowLimit(int32_t step, double storage, double inflow, double dt);
   void Route(const TCalcStep& call);  // by the project's pond routing method
   void RouteStorInd();
   void RouteDynStorInd(const TCalcStep& call);
@@ -435,6 +462,9 @@ private:
                   const std::array<double, OutflowCount>& tailwaters);
   // Whether the devices pass the same at a level on every trial, whatever the step.
   bool RowTrialsRepeat() const;
+  // Dyn-Stor-Ind's first ordinate of a pond standing at its start level: there, letting out what
+  // its outlets pass there, within what it holds above them (StartOutflowLimit).
+  void StandAtStart(const TCalcStep& call, const TOutflowSetup& setup);
   // PondMessages.cpp
   void AddEndOfRunMessages();
   // PondResults.cpp

@@ -200,6 +200,46 @@ bool TPond::RowTrialsRepeat() const {
   });
 }
 
+void TPond::StandAtStart(const TCalcStep& call, const TOutflowSetup& setup) {
+  const int32_t step = call.Step;
+  const double dt = Inflow->Dt();
+  const double inflow = Inflow->GetValue(step);
+  TTrialState at;
+  TrialState(fmTrial, at, StartLevel, step, setup.Used, setup.Tailwaters);
+  const double most = StartOutflowLimit(step, at.Storage, inflow, dt);
+  if (at.Outflow > most) {
+    for (double& flow : at.Flows) flow *= most / at.Outflow;
+    at.Outflow = most;
+  }
+  TDynState& dyn = DynState;
+  for (int i = 0; i < OutflowCount; ++i) {
+    if (!(at.Flows[i] > 0)) continue;
+    THydro* series = dyn.OutflowSeries[i];
+    (series ? *series : GetOutflow(i)).SetValue(step, at.Flows[i]);
+  }
+  OutflowTotal->SetValue(step, at.Outflow);
+  Elevation->SetValue(step, StartLevel);
+  Storage->SetValue(step, at.Storage);
+  if (HasTimeDependent) {
+    TTrialState committed;
+    TrialState(fmNormal, committed, StartLevel, step, setup.Used, setup.Tailwaters);
+  }
+  if (call.Final) {
+    HeldPastEnd += HalfStepsPastEnd(step) * HalfStepPastEnd(inflow, at.Outflow);
+    RowTrials = {};
+    LinearStorage = {};
+  }
+  if (!call.LastSubInterval) return;
+  // The step after takes in and lets out this ordinate's flows over the whole step, where the
+  // pond's books start.
+  dyn.PrevInflow = inflow + (inflow - at.Outflow);
+  dyn.PrevOutflow = at.Outflow;
+  dyn.PrevStorage = at.Storage;
+  dyn.PrevElevation = StartLevel;
+  dyn.Bracket = static_cast<int32_t>(
+      std::lower_bound(ElevTable.begin(), ElevTable.end(), StartLevel) - ElevTable.begin());
+}
+
 void TPond::RouteDynStorInd(const TCalcStep& call) {
   const int rows = TableCount();
   if (rows < 2) throw InternalError("Empty DSI routing table");
@@ -241,29 +281,12 @@ void TPond::RouteDynStorInd(const TCalcStep& call) {
   };
 
   if (call.Initial) {
-    TTrialState start = trialRow(0);
-    if (StartLevel != 0 && StartLevel > ElevTable[0]) {
-      TTrialState below = start;
-      for (int row = 1; row < TableCount() && start.Elevation < StartLevel; ++row) {
-        below = start;
-        start = trialRow(row);
-      }
-      const double span = start.Elevation - below.Elevation;
-      const double f = span > 0 ? (StartLevel - below.Elevation) / span : 0;
-      dyn.PrevElevation = StartLevel;
-      dyn.PrevStorage = Between(below.Storage, start.Storage, f);
-      dyn.PrevOutflow = Between(below.Outflow, start.Outflow, f);
-      // The pond stands at its start level at the first ordinate, as far as that step's own
-      // inflow leaves it there: the first step's target is the start's storage indication and
-      // half that step's inflow. Its books start half a step earlier, holding the start's
-      // storage and what it lets out over that half step.
-      dyn.PrevInflow = 2 * dyn.PrevOutflow;
-    } else {
-      dyn.PrevElevation = start.Elevation;
-      dyn.PrevOutflow = start.Outflow;
-      dyn.PrevStorage = start.Storage;
-    }
+    const TTrialState start = trialRow(0);
+    dyn.PrevElevation = start.Elevation;
+    dyn.PrevOutflow = start.Outflow;
+    dyn.PrevStorage = start.Storage;
   }
+  if (step == 0 && StandsAtStart()) return StandAtStart(call, setup);
 
   const double inflow = Inflow->GetValue(step);
   const double target =

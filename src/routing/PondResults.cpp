@@ -486,42 +486,54 @@ void TPond::CheckDownstream(TStringList& messages, int outflowIndex, TNode& down
 
 // ---- The peak over the books ----
 
-// The books run from half a step before the first ordinate (StartStorage). A pond started above
-// its outlets drains over that half step, so its books start above every ordinate; the peak
-// printed beside them is then their start, at the stage that holds it and the books' start time,
-// never below the start printed beside it.
+// The books run from the first ordinate, where a pond started at a level stands (StartStorage),
+// to half a step after the last (EndStorage). One still filling as the run ends holds more at
+// their end than at any ordinate, and rounding may leave its start a hair above the series' peak:
+// the peak printed beside the books is never below either. It moves to the books' end only where
+// that stands higher than the elevation unit prints apart: a pond standing level at its peak as
+// the run ends keeps the time it first stood there.
 THydroStat TPond::PrintedPeakElevation() {
   THydroStat peak = Elevation->GetSmoothPeak();
-  if (Storages.empty() || Elevation->Count() == 0) return peak;
+  const int32_t count = Elevation->Count();
+  if (Storages.empty() || count == 0) return peak;
   const auto holds = [this](double elevation) {
     TPondStorage storage;
     StorageAt(false, storage, elevation);
     return storage.Storage;
   };
-  const double start = StartStorage();
-  double low = peak.Value;
-  // Only more than the rounding of the books' sums: a pond that rises again to where it started
-  // keeps the time it stood there.
-  const double atPeak = holds(low);
-  if (!(start > atPeak + 1e-9 * std::max(atPeak, 1.0))) return peak;
-  // Storage rises with the stage: widen a bracket above the peak, then halve it. A volume no
-  // stage holds (above the storage's top) leaves the peak where the series has it.
-  double rise = 0.1;  // calculation length units
-  double high = low + rise;
-  for (int i = 0; i < 40 && holds(high) < start; ++i) {
-    low = high;
-    rise *= 2;
-    high = low + rise;
+  const double tie = Project->GetUnit("Elev").HalfResolution();
+  const struct {
+    double Storage, Time, Position;
+    int32_t Index;
+  } ends[] = {{StartStorage(), Elevation->T0(), 0, 0},
+              {EndStorage(), Elevation->TimeAt(count - 1) + Elevation->Dt() / 2, count - 0.5,
+               count - 1}};
+  const double seriesPeak = peak.Value;
+  for (const auto& end : ends) {
+    double low = peak.Value;
+    // Only more than the rounding of the books' sums.
+    const double atPeak = holds(low);
+    if (!(end.Storage > atPeak + 1e-9 * std::max(atPeak, 1.0))) continue;
+    // Storage rises with the stage: widen a bracket above the peak, then halve it. A volume no
+    // stage holds (above the storage's top) leaves the peak where the series has it.
+    double rise = 0.1;  // calculation length units
+    double high = low + rise;
+    for (int i = 0; i < 40 && holds(high) < end.Storage; ++i) {
+      low = high;
+      rise *= 2;
+      high = low + rise;
+    }
+    if (holds(high) < end.Storage) continue;
+    for (int i = 0; i < 100 && high - low > 1e-9 * std::max(1.0, std::abs(high)); ++i) {
+      const double middle = (low + high) / 2;
+      (holds(middle) < end.Storage ? low : high) = middle;
+    }
+    peak.Value = high;
+    if (high - seriesPeak <= tie) continue;
+    peak.Time = end.Time;
+    peak.Position = end.Position;
+    peak.Index = end.Index;
   }
-  if (holds(high) < start) return peak;
-  for (int i = 0; i < 100 && high - low > 1e-9 * std::max(1.0, std::abs(high)); ++i) {
-    const double middle = (low + high) / 2;
-    (holds(middle) < start ? low : high) = middle;
-  }
-  peak.Value = high;
-  peak.Time = Elevation->T0() - Elevation->Dt() / 2;
-  peak.Position = -0.5;
-  peak.Index = 0;
   return peak;
 }
 

@@ -259,20 +259,17 @@ bool TStorIndRouter::Pass() {
   while (flowing + 1 < Rows.size() && Rows[flowing].Outflow < 1e-6) ++flowing;
   const double flowElevation = Rows[flowing > 0 ? flowing - 1 : 0].Elevation;
 
-  // The state before the first ordinate.
+  // The state before the first ordinate, or, for a pond standing at its start level, at it.
   double elevation = Rows[0].Elevation, storage = Rows[0].Storage, outflow = Rows[0].Outflow;
   double inflowBefore = 0;
-  if (Pond.StartLevel != 0 && Pond.StartLevel > Rows[0].Elevation) {
-    const TBracket at = BracketRows(Rows, Pond.StartLevel,
-                                    [](const TStorIndRow& r) { return r.Elevation; });
+  std::optional<TBracket> standing;  // the rows the start level lies between
+  if (Pond.StandsAtStart()) {
+    standing = BracketRows(Rows, Pond.StartLevel, [](const TStorIndRow& r) { return r.Elevation; });
     elevation = Pond.StartLevel;
-    storage = Between(Rows[at.Upper - 1].Storage, Rows[at.Upper].Storage, at.Fraction);
-    outflow = Between(Rows[at.Upper - 1].Outflow, Rows[at.Upper].Outflow, at.Fraction);
-    // The pond stands at its start level at the first ordinate, as far as that step's own
-    // inflow leaves it there: the first step's target is the start's storage indication and
-    // half that step's inflow. Its books start half a step earlier, holding the start's storage
-    // and what it lets out over that half step.
-    inflowBefore = 2 * outflow;
+    storage = Between(Rows[standing->Upper - 1].Storage, Rows[standing->Upper].Storage,
+                      standing->Fraction);
+    outflow = Between(Rows[standing->Upper - 1].Outflow, Rows[standing->Upper].Outflow,
+                      standing->Fraction);
   }
 
   // The series are read and written as arrays: a step's few reads and writes would otherwise
@@ -437,6 +434,20 @@ bool TStorIndRouter::Pass() {
       ++h;
     }
   };
+  if (standing && n > 0) {
+    // Its books start here: the step after takes in and lets out the first ordinate's flows
+    // over the whole step, not half of it. Where its outlets would let out more than it holds
+    // above them, that step finds the pond at its floor and gives the rest back.
+    totalOut[0] = outflow;
+    elevationOut[0] = elevation;
+    storageOut[0] = storage;
+    if (overflowOut) overflowOut[0] = 0;
+    record.Set(0, standing->Upper - 1, standing->Fraction);
+    splitStep(rowsNow(), 0, outflow, standing->Upper);
+    const double in = inflowValues[0];
+    inflowBefore = in + SubSteps * (in - outflow);
+    advance();
+  }
   while (h < n) {
     // The steps whose row is among the rows there are, as most are: the rows rise, and the walk
     // from the last search's row ends on a row there is, below any row at the storage top.
@@ -572,7 +583,7 @@ void TStorIndRouter::Run() {
   // The total's last ordinate before the automatic overflow joins it: the overflow left the
   // storage within its step.
   if (const int32_t last = Pond.Inflow->Count() - 1; last >= 0)
-    Pond.HeldPastEnd +=
+    Pond.HeldPastEnd += Pond.HalfStepsPastEnd(last) *
         Pond.HalfStepPastEnd(Pond.Inflow->GetValue(last), Pond.OutflowTotal->GetValue(last));
   SplitOutflows();
   KeepSeries();
@@ -718,6 +729,24 @@ void TPond::PrepareStart(int32_t step) {
   if (StartLevel != 0)
     for (int i = 0; i < OutflowCount; ++i)
       if (HasOutflow(i)) StartRelease += OutflowAtElev(i, step, fmTrial, StartLevel);
+}
+
+double TPond::OutletFloorStorage(int32_t step) {
+  if (HasTimeDependent) return 0;
+  for (int row = 1; row < TableCount(); ++row) {
+    double passed = 0;
+    for (int i = 0; i < OutflowCount; ++i)
+      if (HasOutflow(i)) passed += OutflowDischarge(i, step, ElevTable[row], NoElevation, fmTrial);
+    if (!(passed > 0)) continue;
+    TPondStorage at;
+    StorageAt(true, at, ElevTable[row - 1]);
+    return at.Storage;
+  }
+  return 0;
+}
+
+double TPond::StartOutflowLimit(int32_t step, double storage, double inflow, double dt) {
+  return AvailableOutflow(inflow, storage - OutletFloorStorage(step), dt);
 }
 
 TDevCulvert* TPond::AutoSizeCulvert() {

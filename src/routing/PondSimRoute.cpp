@@ -279,7 +279,7 @@ bool TPond::SimStaysUnderTop(int32_t step, double dt, int parts) {
   const double top = SimStorageTable.back();
   const double length = dt / parts;
   double storage = 0;
-  if (StartLevel != 0 && StartLevel > ElevTable[0]) {
+  if (StandsAtStart()) {
     TPondStorage at;
     StorageAt(true, at, StartLevel);
     storage = at.Storage;
@@ -359,7 +359,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
       StorageAt(true, at, ElevTable[row]);
       SimStorageTable[row] = at.Storage;
     }
-    if (StartLevel != 0 && StartLevel > ElevTable[0]) {
+    if (StandsAtStart()) {
       StorageAt(true, at, StartLevel);
       before = at.Storage;
     }
@@ -371,6 +371,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     // flow match could read the flows stored at the step before the step sets them. The check
     // searches the table as the step does, which finds the same row where the storage rises.
     DynState.StorageNeverFalls = StorageRises(SimStorageTable);
+    DynState.FloorStorage = OutletFloorStorage(step);
     DynState.SimRow = 1;
     DynState.EvaluatesOnce =
         !HasTimeDependent && DynState.StorageNeverFalls &&
@@ -417,6 +418,16 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   }
 
   double storage = before + (inflowBefore - outflowBefore) * dt;
+  // A step that let out more than the pond held above where its outlets stop, and took in, lets
+  // out only that, as its outflows move on to the nodes below only once this step has run: the
+  // outlets pass nothing below there.
+  const double floor = DynState.FloorStorage;
+  if (storage < floor && before >= floor && outflowBefore > 0 && DynState.RevisesStep) {
+    LetOutOnly(step - 1, overflowBefore + AvailableOutflow(inflowBefore, before - floor, dt));
+    outflowBefore = OutflowTotal->GetValue(step - 1) - overflowBefore;
+    storage = before + (inflowBefore - outflowBefore) * dt;
+    evaluated.reset();
+  }
   double elevation = ElevTable[0];
   bool overflowing = false;
   const int last = static_cast<int>(SimStorageTable.size()) - 1;
@@ -461,6 +472,14 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   Elevation->SetValue(step, elevation);
   OutflowTotal->SetValue(step, outflow);
   DynState.PrevOverflow = extra;
+  if (call.Initial && StandsAtStart()) {
+    // Standing at its start level, the pond lets out over the first step no more than it holds
+    // above where its outlets stop; what comes in then is known only at the run's end.
+    const double inflowThen = call.Final ? Inflow->GetValue(step) : 0;
+    LetOutOnly(step, extra + AvailableOutflow(inflowThen,
+                                              storage - std::min(storage, DynState.FloorStorage), dt));
+    outflow = OutflowTotal->GetValue(step);
+  }
   // No later step settles what the last step, or one whose outflow moves on at once, lets out:
   // where it would pass the inflow it settles towards it is taken in sub-steps now, over the
   // step to come, as that step would take it. The last step's inflow has arrived with the run's
@@ -470,7 +489,9 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     const double inflowAfter = call.Final ? Inflow->GetValue(step) : inflowBefore;
     if (SimStepOvershoots(step, storage, inflowAfter, outflow - extra, dt))
       outflow = extra + SubStepSimStep(step + 1, storage, inflowAfter, extra, dt);
-    const double available = AvailableOutflow(call.Final ? inflowAfter : 0, storage, dt);
+    // What it holds above where its outlets stop, which pass nothing below there.
+    const double above = storage - std::min(storage, DynState.FloorStorage);
+    const double available = AvailableOutflow(call.Final ? inflowAfter : 0, above, dt);
     if (outflow - extra > available) LetOutOnly(step, extra + available);
   }
   if (call.Final) {

@@ -439,6 +439,10 @@ private:
   void SampleVelocity(double flow, double area);
   // The Detained series at a step (a volume): made only once a step holds water back.
   void WriteDetained(int32_t step, double volume);
+  // At a pipe's run's end, has what its books hold where they end (EndStorage and EndDetained
+  // together, unchanged) split as the pipe holds it: its section between empty and full, the
+  // rest detained above it.
+  void KeepEndWithinSection();
   // Flow above the capacity goes to the overflow when Overflow is on: returns the excess and
   // caps the flow.
   double TakeOverflow(double& flow) const;

@@ -94,12 +94,13 @@ void TReach::Calculate(const TCalcStep& call) {
   route();
 
   if (call.Final) {
+    HeldPastEnd += EndHalfStep;
+    KeepEndWithinSection();
     // The most it held back: at an ordinate, or where its books end.
     MaxDetained = HeldAtEnd;
     if (const THydro* detained = Detained.IfMade())
       for (int32_t k = 0; k < detained->Count(); ++k)
         MaxDetained = std::max(MaxDetained, detained->GetValue(k));
-    HeldPastEnd += EndHalfStep;
     if (VelocityCount > 0) AvgVelocity /= VelocityCount;
     AddEndOfRunMessages();
   }
@@ -186,6 +187,18 @@ void TReach::TranslateOutflow(THydro& outflow, double delay) {
     const double depth = DepthAtFlow(flow);
     if (depth > elevation.GetValue(k) - InletInvert) elevation.SetValue(k, InletInvert + depth);
   }
+}
+
+void TReach::KeepEndWithinSection() {
+  if (!IsPipe()) return;
+  const THydro* storage = Storage.IfMade();
+  const double last = storage && storage->Count() > 0 ? storage->GetValue(storage->Count() - 1) : 0;
+  // What the books hold at their end, past the last ordinate: a full pipe takes in or lets out
+  // the water above it first (what it detains), and its section holds no more than it does full.
+  const double held = last + HeldPastEnd + HeldAtEnd;
+  const double inSection = std::clamp(held, 0.0, CapacityRow.Storage);
+  HeldAtEnd = held - inSection;
+  HeldPastEnd = inSection - last;
 }
 
 void TReach::WriteDetained(int32_t step, double volume) {

@@ -317,12 +317,11 @@ TEST_F(PondRoutingTest, AutomaticBaseFlowIsTheDischargeAtTheStart) {
 
 // A linear reservoir of K = 10,000 s (100,000 sq ft, 10 cfs a foot) started at 105 ft with
 // nothing coming in stands there at the first ordinate, letting out the 50 cfs its rating gives
-// there, and drains by storage indication's trapezoid O(n) = O(n-1) (1 - a) / (1 + a),
-// a = dt / 2K, at any step and by each method (Sim-Route by its explicit step,
-// O(n) = O(n-1) (1 - dt / K)). Started above the storage's top of 120 ft, it says so and starts
-// at the top (200 cfs). The books start half a step before the first ordinate: storage
-// indication's with the start's storage and what it let out over that half step; Sim-Route's at
-// the first ordinate.
+// there, where its books start holding what it holds there, and drains by each method's rule at
+// any step. Storage indication's first step lets out the first ordinate's flow over the whole
+// step, O(1) = O(0) (1 - 2a) / (1 + a), a = dt / 2K, and its trapezoid after,
+// O(n) = O(n-1) (1 - a) / (1 + a); Sim-Route's explicit step O(n) = O(n-1) (1 - dt / K). Started
+// above the storage's top of 120 ft, it says so and starts at the top (200 cfs).
 TEST_F(PondRoutingTest, StartElevationDrainsAPondWithoutInflow) {
   constexpr double K = 10000;
   const struct {
@@ -354,14 +353,15 @@ TEST_F(PondRoutingTest, StartElevationDrainsAPondWithoutInflow) {
         ASSERT_TRUE(Project.CalculateAll()) << LastError();
         const double a = dt / (2 * K);
         const double drain = simRoute ? 1 - dt / K : (1 - a) / (1 + a);
+        const double firstDrain = simRoute ? drain : (1 - 2 * a) / (1 + a);
         const double released = (start.Level - 100) * 10;  // cfs
         double expected = released;
-        for (int k = 0; k < 6; ++k, expected *= drain) {
+        for (int k = 0; k < 6; ++k, expected *= k == 1 ? firstDrain : drain) {
           SCOPED_TRACE(k);
           EXPECT_NEAR(pond->OutflowTotal->GetValue(k), expected, 1e-6);
           EXPECT_NEAR(pond->Elevation->GetValue(k), 100 + expected / 10, 1e-7);
         }
-        EXPECT_NEAR(pond->StartStorage(), K * released + (simRoute ? 0 : released * dt / 2), 1e-3);
+        EXPECT_NEAR(pond->StartStorage(), K * released, 1e-3);
         EXPECT_NEAR(-pond->OutflowTotal->GetVolume().Value,
                     pond->EndStorage() - pond->StartStorage(), 1e-3);
         EXPECT_EQ(HasMessage(*pond, start.Message ? start.Message : ""), start.Message != nullptr);
@@ -1069,9 +1069,8 @@ TEST_F(PondRoutingTest, AnOvershootIsWarnedWithItsRatioAndItsCause) {
 // before its searches started from the row the last one ended on; they must stay to the bit.
 // 3P's is the one given since a step that drains the pond below its outlets gives back what the
 // step before let out beyond what was there, and since a pond started at a level stands there at
-// the first ordinate (the step before it taking in twice what the pond lets out there, as the
-// linear reservoir's drawdown checks by hand), its books starting half a step before with what
-// it let out over that half step.
+// the first ordinate, where its books start, the step after letting out that ordinate's flow over
+// the whole step (as the linear reservoir's drawdown checks by hand).
 // 2P's and 7P's add the warning that their outflow peaks above their inflow's, as they do, and
 // that it does as they fill past the top of their storage. 7P's is the one given since its
 // orifice was widened from 6 to 7.8 in: it rose 47 ft above its 8 ft of storage, where no pond is
@@ -1083,7 +1082,7 @@ TEST_F(PondRoutingTest, StorIndPathsKeepTheirResultsToTheBit) {
     uint64_t Digest;
   } nodes[] = {
       {"1S", 3667494176346110117ULL},  {"1P", 1311997428965609638ULL},
-      {"2P", 5726509573485872819ULL},  {"3P", 6323301860177797883ULL},
+      {"2P", 5726509573485872819ULL},  {"3P", 11865756412031094111ULL},
       {"4P", 16017279609541896740ULL}, {"5P", 1541325168884533303ULL},
       {"6P", 12342697205890713808ULL}, {"7P", 18192916791018717786ULL},
   };

@@ -80,7 +80,7 @@ protected:
 
   // A copy of a fixture in the test's own folder, opened with the methods given and run.
   bool Run(TProject& project, const std::string& fixture, TReachMethod method,
-           TPondMethod pondMethod = TPondMethod::StorInd) {
+           TPondMethod pondMethod = TPondMethod::StorInd, double step = 0) {
     const std::string file = Folder.Path + fs::path(fixture).filename().string();
     fs::copy_file(Fixture(fixture), file, fs::copy_options::overwrite_existing);
     Dialogs.Requests.clear();
@@ -90,6 +90,7 @@ protected:
     }
     project.ReachMethod = method;
     project.PondMethod = pondMethod;
+    if (step > 0) project.TimeInc = step;
     if (project.CalculateAll()) return true;
     ADD_FAILURE() << "not calculated: " << LastError();
     return false;
@@ -106,8 +107,9 @@ protected:
 
 // The report's books line, its peak storage and the all-nodes table's storage columns print what
 // the node's own series hold: the start half a step before the first ordinate (the first
-// ordinate less the half step of its flows), the end half a step after the last, the peak the
-// most of the series and the start.
+// ordinate less the half step of its flows), or at it for a pond standing there at its start
+// level, the end half a step after the last, the peak the most of the series, the start and the
+// end.
 TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
   struct TCase {
     const char* Name;
@@ -120,6 +122,10 @@ TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
       {"a pond started above its floor", "balance/PondsStartedFull.pxp", "1P", TReachMethod::StorInd},
       {"a pond started above its floor, stepped", "balance/PondsStartedFull.pxp", "1P",
        TReachMethod::DynStorInd, TPondMethod::DynStorInd},
+      {"a pond still filling as the run ends", "balance/ending-mid-flow/EndsMidStorm.pxp", "2P",
+       TReachMethod::StorInd},
+      {"a pond still filling as the run ends, stepped", "balance/ending-mid-flow/EndsMidStorm.pxp",
+       "2P", TReachMethod::SimRoute, TPondMethod::SimRoute},
       {"a creek carrying a base flow", "balance/ending-mid-flow/CreekBaseFlowMidStorm.pxp", "1R",
        TReachMethod::StorInd},
       {"a translated creek carrying a base flow", "balance/ending-mid-flow/CreekBaseFlowMidStorm.pxp",
@@ -140,9 +146,16 @@ TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
     const int32_t last = storage.Count() - 1;
     ASSERT_GT(last, 0);
     const double dt = storage.Dt();
-    const double start = storage.GetValue(0) - (inflow.GetValue(0) - OutflowAt(*node, 0)) * dt / 2;
-    const double end =
-        storage.GetValue(last) + (inflow.GetValue(last) - OutflowAt(*node, last)) * dt / 2;
+    // A pond standing at its start level at the first ordinate starts its books there, and so
+    // does every node under Sim-Route, which takes each inflow in a step late and holds it over
+    // the whole step after the last ordinate.
+    const auto* pond = dynamic_cast<const TPond*>(node);
+    const bool simRoute = node->UsesSimRoute();
+    const double start = (pond && pond->StandsAtStart()) || simRoute
+                             ? storage.GetValue(0)
+                             : storage.GetValue(0) - (inflow.GetValue(0) - OutflowAt(*node, 0)) * dt / 2;
+    const double end = storage.GetValue(last) +
+                       (inflow.GetValue(last) - OutflowAt(*node, last)) * (simRoute ? dt : dt / 2);
     double highest = 0;
     for (int32_t k = 0; k <= last; ++k) highest = std::max(highest, storage.GetValue(k));
     if (std::abs(end - start) > 10 * rounding) ++moved;
@@ -155,10 +168,9 @@ TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
     EXPECT_NEAR(row["End Storage"], end, rounding);
     // The peak is the vertex of the parabola through the highest ordinate and its neighbours: at
     // least that ordinate, and not above it by more than the curve's rise over a step. Where the
-    // books hold more at their start than at any ordinate (a pond started above its outlets
-    // drains over the half step before the first), the peak is that: never below the start
-    // printed beside it.
-    const double most = std::max(highest, start);
+    // books hold more at their start or end than at any ordinate (a pond still filling as the run
+    // ends), the peak is that: never below the start or end printed beside it.
+    const double most = std::max({highest, start, end});
     const std::string peakLine = node->Type == ntReach ? static_cast<TReach*>(node)->PeakStorageLine()
                                                        : node->GetListingResults();
     // The report prints a node's peak in the node's own unit.
@@ -174,6 +186,112 @@ TEST_F(StorageBooksTest, PrintedStorageIsTheSeriesOwn) {
   }
   // The water the books hold moves: a plant that prints one figure for the other shows.
   EXPECT_GE(moved, 3);
+}
+
+// A pond still filling as the run ends holds more where its books end than at any ordinate: it
+// prints that as its peak, at that time, never a Peak Storage below the End Storage beside it (the
+// example cut at 12.25 h, where 4P still rises). One that stands level at its peak as the run ends,
+// within what the elevation unit prints, keeps the time it first stood there (EveryOutlet's pond,
+// which peaks at 4.67 h and then stands within a thousandth of a foot of it for more than an hour).
+TEST_F(StorageBooksTest, APondStillFillingAsTheRunEndsPrintsItsPeakThere) {
+  struct TCase {
+    const char* Name;
+    fs::path File;
+    const char* Node;
+    double SpanEnd;      // s; 0 as saved
+    double PeakTime;     // hrs printed; 0 at the run's end (the last ordinate or the books' end)
+  };
+  const fs::path example = fs::path(PLUVEXIS_DATA) / ".." / "examples" / "Example.pxp";
+  const TCase cases[] = {
+      {"the example cut at 12.25 h", example, "4P", 12.25 * 3600, 0},
+      {"a pond filling as its storm goes on", Fixture("balance/ending-mid-flow/EndsMidStorm.pxp"),
+       "2P", 0, 0},
+      {"a pond standing level at its peak", Fixture("EveryOutlet.pxp"), "1P", 0, 4.67},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = Folder.Path + c.File.filename().string();
+    fs::copy_file(c.File, file, fs::copy_options::overwrite_existing);
+    TProject project;
+    ASSERT_TRUE(project.OpenProject(file, false)) << LastError();
+    if (c.SpanEnd > 0) project.TimeSpanEnd = c.SpanEnd;
+    ASSERT_TRUE(project.CalculateAll()) << LastError();
+    TNode* node = project.FindNode(c.Node);
+    ASSERT_NE(node, nullptr);
+    std::map<std::string, std::string> printed = PrintedRow(*node);
+    EXPECT_GE(StrToFloatDef(printed["Peak Storage"], 0), StrToFloatDef(printed["End Storage"], 0))
+        << printed["Peak Storage"] << " against " << printed["End Storage"];
+    const std::string listed = node->GetListingResults();
+    EXPECT_GE(Printed(listed, "Storage", node->VolumeUnit()),
+              node->EndStorage() - node->VolumeUnit().HalfResolution() * (1 + 1e-9))
+        << listed;
+    EXPECT_GE(node->PeakStorage(), node->EndStorage());
+    const THydro& elevation = *node->Elevation;
+    const double last = elevation.TimeAt(elevation.Count() - 1) / 3600;
+    const double booksEnd = last + elevation.Dt() / 2 / 3600;
+    const double time = StrToFloatDef(printed["Peak Elevation Time"], 0);
+    if (c.PeakTime > 0) {
+      EXPECT_NEAR(time, c.PeakTime, 0.005) << printed["Peak Elevation Time"];
+    } else {
+      EXPECT_GE(time, last - 0.005) << printed["Peak Elevation Time"];
+      EXPECT_LE(time, booksEnd + 0.005) << printed["Peak Elevation Time"];
+    }
+  }
+}
+
+// Ten ponds of 50 by 50 ft, each behind an outlet of its own kind with its crest at 104 ft, are
+// started at 105 ft with nothing flowing in, the span starting at 5 h: each holds 12,500 cu ft,
+// 2,500 of them above its outlet. Whatever the method and the step (up to an hour, where its outlet
+// would let out at its start level far more than it holds above it), each prints its start there,
+// where it stands at the span's start, no peak above that level or before that time, and lets
+// out no more than it held above its outlet; its books close.
+TEST_F(StorageBooksTest, APondStartedOverItsOutletStartsWhereItStandsAndLetsOutWhatItHolds) {
+  constexpr double Area = 2500;     // sq ft
+  constexpr double Bottom = 100;    // ft
+  constexpr double Crest = 104;     // ft
+  constexpr double Start = 105;     // ft
+  constexpr double SpanStart = 5;   // hrs
+  const double held = Area * (Start - Bottom);
+  const double aboveOutlet = Area * (Start - Crest);
+  int drained = 0;  // ponds that let out most of what they held above their outlet
+  for (const TPondMethod method : {TPondMethod::StorInd, TPondMethod::DynStorInd, TPondMethod::SimRoute})
+    for (const double step : {60.0, 180.0, 300.0, 420.0, 1260.0, 3600.0}) {
+      SCOPED_TRACE(PondMethodToStr(method) + " every " + FloatToStrG(step) + " s");
+      TProject project;
+      const TReachMethod reaches = method == TPondMethod::StorInd      ? TReachMethod::StorInd
+                                   : method == TPondMethod::DynStorInd ? TReachMethod::DynStorInd
+                                                                       : TReachMethod::SimRoute;
+      if (!Run(project, "StartedOverTheCrest.pxp", reaches, method, step)) continue;
+      const TUnit& volume = project.VolumeUnit();
+      const double rounding = volume.HalfResolution() * (1 + 1e-9);
+      ASSERT_EQ(project.Nodes.Count(), 10);
+      for (TNode* node : project.Nodes) {
+        SCOPED_TRACE(node->GetLabelWithName());
+        std::map<std::string, std::string> printed = PrintedRow(*node);
+        std::map<std::string, double> row = TableRow(*node, volume);
+        // The books start where the pond stands at the span's start.
+        EXPECT_NEAR(node->StartStorage(), held, 1e-9 * held);
+        EXPECT_NEAR(row["Start Storage"], held, rounding);
+        EXPECT_EQ(printed["Peak Elevation"], "105.00");
+        EXPECT_GE(StrToFloatDef(printed["Peak Elevation Time"], 0), SpanStart) << printed["Peak Elevation Time"];
+        EXPECT_LE(node->PrintedPeakElevation().Value, Start + 1e-9);
+        EXPECT_NEAR(node->Elevation->GetValue(0), Start, 1e-9);
+        EXPECT_NE(node->GetListingResults().find("Peak Elev=105.00'"), std::string::npos)
+            << node->GetListingResults();
+        // What it let out it held above its outlet, and what it holds at the end is the rest.
+        const double released = node->OutflowTotal->GetVolume().Value;
+        EXPECT_LE(released, aboveOutlet * (1 + 1e-9));
+        EXPECT_LE(row["Outflow Total Volume"], aboveOutlet + rounding);
+        // Its books close on what it printed as its start, at every step.
+        EXPECT_NEAR(node->StartStorage() - released, node->EndStorage(), 1e-9 * held) << "books";
+        EXPECT_NEAR(node->EndStorage(), held - released, 1e-9 * held);
+        EXPECT_GE(node->EndStorage(), held - aboveOutlet - 1e-9 * held);
+        EXPECT_NEAR(row["Start Storage"] - row["Outflow Total Volume"], row["End Storage"],
+                    3 * volume.Resolution());
+        if (released > 0.9 * aboveOutlet) ++drained;
+      }
+    }
+  EXPECT_GT(drained, 90) << "most ponds drain to their outlets within the span";
 }
 
 // A pipe fed three times and more its capacity holds in its section no more than the full section

@@ -333,17 +333,15 @@ double StartRelease(TPond& pond) {
 }
 
 // A pond started above its floor holds at the start what its storage holds at that level (a start
-// above the storage's top starts at the top). Storage indication stands there at the first
-// ordinate, and its books start half a step before, holding also what it let out over that half
-// step at its start release; Sim-Route's books start at the first ordinate.
+// above the storage's top starts at the top): every method stands it there at the first ordinate,
+// where its books start.
 double StartStorageOf(const TNode& node) {
   if (const auto* reach = dynamic_cast<const TReach*>(&node)) return ReachStartStorage(*reach);
   auto* pond = dynamic_cast<TPond*>(const_cast<TNode*>(&node));
   if (!pond || pond->StartLevel == 0 || pond->Storages.empty()) return 0;
   TPondStorage at;
   pond->StorageAt(false, at, pond->StartLevel);
-  const double halfStep = pond->UsesSimRoute() ? 0 : StartRelease(*pond) * pond->Inflow->Dt() / 2;
-  return at.Storage + halfStep;
+  return at.Storage;
 }
 
 // Outflows 1..3 to no node of the project.
@@ -517,11 +515,9 @@ std::string NodeBalanceFailures(const TProject& project) {
       failures += "\n  " + node->GetLabel() + " took in " + FloatToStrG(in, 10) + ", let out " +
                   FloatToStrG(out, 10) + " and holds " + FloatToStrG(held, 10) + " more";
     // Those storages against the node's own data: where it started, and what a lag carries.
-    // A pond's start release is read between the rows of its routing table, and so half a step
-    // of it within the table's interpolation.
+    // A pond's start is read between the rows of its routing table, within its interpolation.
     const double start = StartStorageOf(*node);
-    auto* pond = dynamic_cast<TPond*>(const_cast<TNode*>(node));
-    const double interpolated = pond ? TableShare * StartRelease(*pond) * project.TimeInc / 2 : 0;
+    const double interpolated = dynamic_cast<const TPond*>(node) ? TableShare * start : 0;
     if (std::abs(books.StartStorage() - start) > NodeShare * std::max({1.0, in, out}) + interpolated)
       failures += "\n  " + node->GetLabel() + " starts its books with " +
                   FloatToStrG(books.StartStorage(), 10) + " where its data give " + FloatToStrG(start, 10);
@@ -1095,15 +1091,20 @@ INSTANTIATE_TEST_SUITE_P(Networks, WaterBalanceNetworkTest, ::testing::ValuesIn(
                          });
 
 // A pipe still full when the run ends holds back what it could not let out: its section holds no
-// more than it does full, what it held back is detained beside it to the end (the balance
-// networks check the two add up), and its detention warning says how much is still held then.
+// more than it does full, at every ordinate and where its books end (what it takes in or lets
+// out over the step after the last ordinate is what it detains above it), what it held back is
+// detained beside it to the end (the balance networks check the two add up), and its detention
+// warning says how much is still held then.
 TEST_F(WaterBalanceTest, APipeFullAtTheEndSaysWhatItStillHolds) {
   const fs::path file =
       fs::path(PLUVEXIS_FIXTURES) / "routing" / "balance" / EndingFull / "PipesFullAtEnd.pxp";
+  // An hour's step lets out over the step after the last ordinate more than the full pipe holds,
+  // from what it detains above it.
+  for (const double step : {OneStep, 3600.0})
   for (const TMethodPair& pair : AcceptedPairs()) {
-    SCOPED_TRACE(pair.Name());
+    SCOPED_TRACE(pair.Name() + " every " + FloatToStrG(step) + " s");
     TProject project;
-    if (!Route(project, file, pair, OneStep)) continue;
+    if (!Route(project, file, pair, step)) continue;
     auto* pipe = dynamic_cast<TReach*>(project.FindNode("1R"));
     ASSERT_NE(pipe, nullptr);
     const TUnit& volume = project.VolumeUnit();
@@ -1113,6 +1114,14 @@ TEST_F(WaterBalanceTest, APipeFullAtTheEndSaysWhatItStillHolds) {
     const THydro& storage = *pipe->Storage;
     EXPECT_LE(storage.GetValue(storage.Count() - 1), pipe->CapacityRow.Storage * (1 + 1e-9));
     EXPECT_EQ(pipe->EndDetained(), pipe->HeldAtEnd);
+    const double full = pipe->CapacityRow.Storage;
+    EXPECT_GE(pipe->EndStorage(), 0);
+    EXPECT_LE(pipe->EndStorage(), full * (1 + 1e-9));
+    const std::map<std::string, std::string> printed = PrintedRow(*pipe);
+    EXPECT_LE(StrToFloatDef(printed.at("End Storage"), 0) / volume.Factor(),
+              full + volume.HalfResolution() * (1 + 1e-9))
+        << printed.at("End Storage");
+    EXPECT_GE(StrToFloatDef(printed.at("End Storage"), 0), 0) << printed.at("End Storage");
     const THydro& detained = *pipe->Detained;
     ASSERT_EQ(detained.Count(), storage.Count());
     EXPECT_GT(detained.GetValue(detained.Count() - 1), 0.4 * VolumeOf(pipe->Inflow.get()));
