@@ -100,16 +100,15 @@ double HighestTailwater(const std::array<bool, OutflowCount>& used,
   return highest;
 }
 
-// Whether a trial at the level the fraction d / span of the way from lo to hi would meet the
-// target's storage indication within the tolerance, where the run's trials run straight between
-// StraightKinks, none lies between lo and hi, and lo and hi bracket the target. On the straight
-// line through lo and hi that level holds the target exactly; the trial differs from it by
-// rounding alone. Each of the few dozen operations that make it (and lo and hi) is off by at
-// most half a unit in the last place of a term no larger than the sizes below, and the levels
-// they subtract by a few such units of the largest level, which storage and outflow turn into
-// their climb over that rise. 64 times the sum is several times what they can add up to; where
-// it is below a quarter of the tolerance of the target, the trial would end the search at once,
-// as it did when it was made.
+}  // namespace
+
+// On the straight line through lo and hi that level holds the target exactly; the trial differs
+// from it by rounding alone. Each of the few dozen operations that make it (and lo and hi) is off
+// by at most half a unit in the last place of a term no larger than the sizes below, and the
+// levels they subtract by a few such units of the largest level, which storage and outflow turn
+// into their climb over that rise. 64 times the sum is several times what they can add up to;
+// where it is below a quarter of the tolerance of the target, the trial would end the search at
+// once, as it did when it was made.
 bool TrialSurelyMeets(TDynState& dyn, double target, double d, double span,
                       const TTrialState& lo, const TTrialState& hi, double dt) {
   const double rise = hi.Elevation - lo.Elevation;
@@ -135,8 +134,6 @@ bool TrialSurelyMeets(TDynState& dyn, double target, double d, double span,
       64 * std::numeric_limits<double>::epsilon() * (sizes * rise + climbTimesRise * level);
   return bound <= RelativeTolerance / 4 * target * rise;
 }
-
-}  // namespace
 
 void TPond::TakeStraightTrials(double dt) {
   TDynState& dyn = DynState;

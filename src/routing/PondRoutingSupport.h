@@ -67,6 +67,14 @@ public:
 // elevation, naming the pumps as above.
 [[noreturn]] void RaiseTableEnd(TPond& pond, const std::string& text, double elevation);
 
+// Dyn-Stor-Ind: whether a trial at the level the fraction d / span of the way from lo to hi would
+// meet the target's storage indication (volume) within the tolerance, so that the step may take
+// that level without making the trial: where the run's trials run straight between its
+// StraightKinks, none lies between lo and hi, lo and hi bracket the target, and rounding alone
+// could part the trial from the straight line through them (PondDynamic.cpp). Steps of dt seconds.
+bool TrialSurelyMeets(TDynState& dyn, double target, double d, double span, const TTrialState& lo,
+                      const TTrialState& hi, double dt);
+
 // The outflows a pond uses and their tailwaters, looked up once per call.
 struct TOutflowSetup {
   std::array<bool, OutflowCount> Used{};

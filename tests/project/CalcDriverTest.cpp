@@ -1080,6 +1080,54 @@ TEST_F(CalcDriverFileTest, AStoppedRunEndsQuietlyAndTheNextCalculatesEveryNode) 
   SetCalcThreads(0);
 }
 
+// A run step by step gives the user's stop its turn every few thousand node-steps, not only as it
+// starts: a stop pressed once the bar shows steps done ends the run at the next turn, the message
+// window names the step it stopped before, and the next calculation gives what an uninterrupted
+// one gives. The chain's ponds read each other's levels, so the last pond runs with every node
+// above it, its subcatchments among them, in one run of thousands of steps.
+TEST_F(CalcDriverFileTest, AStopPressedPastARunsFirstStepsEndsItAtTheNextTurn) {
+  TempStoreFolder folder;
+  Settings().SkipMesgs.set(2);
+  TStoppingPump pump;
+  PlatformServices().EventPump = &pump;
+  MessageLog().SetClock(EveryReadingIsDue);
+  TRecordingMesgWindow window;
+  TMesgWindowScope scope(window);
+  SetCalcThreads(1);
+  const std::string file = WriteNetwork(folder, Chain(10, "Dyn-Stor-Ind"));
+  TProject whole;
+  ASSERT_TRUE(whole.OpenProject(file, false));
+  ASSERT_TRUE(whole.FindNode("10P")->EnsureCalculated());
+  const auto expected = Results(whole);
+
+  TProject project;
+  ASSERT_TRUE(project.OpenProject(file, false));
+  const int32_t steps = project.NumSteps();
+  pump.Polls = 0;
+  pump.StopAt = 1;
+  pump.Window = &window;
+  window.Progress.clear();
+  dialogs.Requests.clear();
+  EXPECT_FALSE(project.FindNode("10P")->EnsureCalculated());
+  EXPECT_TRUE(dialogs.Requests.empty()) << dialogs.Requests.front().Text;
+  EXPECT_EQ(project.CalculatedCount(), 0) << "the one run stopped leaves nothing calculated";
+  const std::string said = "Calculation stopped by the user at time step ";
+  int32_t stoppedAt = 0;
+  for (const std::string& line : window.Texts())
+    if (const std::size_t at = line.find(said); at != std::string::npos)
+      stoppedAt = std::atoi(line.c_str() + at + said.size());
+  EXPECT_GT(stoppedAt, 1) << "stopped past the run's first step";
+  EXPECT_LT(stoppedAt, steps / 2) << "at the first turn after the bar moved";
+
+  pump.StopAt = 0;
+  pump.Window = nullptr;
+  ASSERT_TRUE(project.FindNode("10P")->EnsureCalculated());
+  EXPECT_EQ(Results(project), expected);
+  MessageLog().SetClock(nullptr);
+  ResetPlatformServices();
+  SetCalcThreads(0);
+}
+
 // Series a node never writes are made only when first reached: they must then read as series
 // reset for the last run would, whether first reached after one run or another, and grow to the
 // run's length when written.

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
+#include "platform/TempStoreFolder.h"
+#include "platform/TestFiles.h"
 #include "project/Hydro.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
@@ -750,6 +754,114 @@ TEST_F(PondRoutingTest, ADynStorIndStepSureOfItsTrialFindsWhatTheTrialWould) {
   EXPECT_EQ(bits(*sure->Storage), bits(*made->Storage));
   EXPECT_EQ(bits(*sure->OutflowTotal), bits(*made->OutflowTotal));
   EXPECT_LT(sure->DynState.Evaluations * 4, made->DynState.Evaluations);
+}
+
+// A Dyn-Stor-Ind step that finds a row of the routing table again takes the trial made there only
+// under the tailwaters it was made at: StorIndCases' chain, each pond reading the level of the one
+// below through an orifice, weirs, a culvert or a rating table, routed step by step, gives to the
+// bit what it gives where no row's trial is ever found again. There, each pond also has a flow
+// match on its discarded outflow, matching a link that carries nothing: it passes nothing, but
+// keeps a time of its own, so that every trial is made anew.
+TEST_F(PondRoutingTest, ADynStorIndRowTrialStandsOnlyUnderTheTailwatersItWasMadeAt) {
+  const std::string text =
+      ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp");
+  std::string anew;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t next = text.find("\n[NODE]", at + 1);
+    if (next == std::string::npos) next = text.size();
+    std::string block = text.substr(at, next - at);
+    if (block.find("\nType=Pond") != std::string::npos)
+      block += "\n[DEVICE]\nType=FlowMatch\nInvert=90\nRouting=Discarded\nMatchNode=0L\n"
+               "MatchOutflow=Primary\nDiam=1\nC=0.6";
+    anew += block;
+    at = next;
+  }
+  anew += "\n\n[NODE]\nNumber=0L\nType=Link\nXYPos=0 0\n";
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "EveryTrialAnew.pxp";
+  WriteTestFile(file, anew);
+  std::map<std::string, std::vector<std::vector<uint64_t>>> series[2];
+  int32_t evaluations[2] = {};
+  for (const bool everyTrialAnew : {false, true}) {
+    TProject project;
+    LoadProjectFromFile(project,
+                        everyTrialAnew ? file
+                                       : std::string(PLUVEXIS_FIXTURES) + "/routing/StorIndCases.pxp",
+                        lmSkipDuplicates, lsAllSections);
+    project.PondMethod = TPondMethod::DynStorInd;
+    project.ReachMethod = TReachMethod::DynStorInd;
+    ASSERT_TRUE(project.CalculateAll()) << LastError();
+    for (TNode* node : project.Nodes) {
+      auto* pond = dynamic_cast<TPond*>(node);
+      if (!pond) continue;
+      evaluations[everyTrialAnew] += pond->DynState.Evaluations;
+      for (const THydro* hydro : {pond->Elevation.get(), pond->Storage.get(),
+                                  pond->OutflowTotal.get(), &pond->GetOutflow(1),
+                                  &pond->GetOutflow(2)}) {
+        std::vector<uint64_t> bits;
+        for (const double value : hydro->Values()) bits.push_back(std::bit_cast<uint64_t>(value));
+        series[everyTrialAnew][pond->Number].push_back(std::move(bits));
+      }
+    }
+  }
+  ASSERT_EQ(series[0].size(), 7u);
+  for (const auto& [number, kept] : series[0]) {
+    SCOPED_TRACE(number);
+    const auto& made = series[1][number];
+    ASSERT_EQ(kept.size(), made.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const auto differs = std::mismatch(kept[k].begin(), kept[k].end(), made[k].begin(), made[k].end());
+      EXPECT_TRUE(differs.first == kept[k].end() && differs.second == made[k].end())
+          << "series " << k << " from ordinate " << differs.first - kept[k].begin();
+    }
+  }
+  // Rows' trials were found again where the devices read no moving tailwater.
+  EXPECT_LT(evaluations[0], evaluations[1]);
+}
+
+// Where the straight trial is sure of a step's level: only with a target between the rows that
+// bracket it, no knee of the storage or the rating between them, and a target far above what
+// rounding moves.
+TEST(DynStorIndSureTrial, OnlyWhereNoKneeLiesBetweenItsRows) {
+  constexpr double Dt = 60;  // s
+  // A pond of 1,000 sq ft over a rating of 2 cfs a foot, straight between its knees at 100, 101
+  // and 103 ft.
+  const auto row = [](double elevation) {
+    TTrialState state;
+    state.Elevation = elevation;
+    state.Storage = 1000 * (elevation - 100);
+    state.Outflow = 2 * (elevation - 100);
+    state.StorageIndication = state.Storage + state.Outflow * Dt / 2;
+    return state;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<double> Kinks;
+    double Low, High;  // ft
+    double Share;      // of the way from the low row's indication to the high one's
+    bool Sure;
+  };
+  const TCase cases[] = {
+      {"between two knees", {100, 101, 103}, 101.5, 102, 0.5, true},
+      {"on a knee below", {100, 101, 103}, 101, 101.5, 0.5, true},
+      {"up to a knee above", {100, 101, 103}, 102.5, 103, 0.5, true},
+      {"across a knee", {100, 101, 103}, 102.5, 103.5, 0.5, false},
+      {"with no knees known", {}, 101.5, 102, 0.5, false},
+      {"outside the rows", {100, 101, 103}, 101.5, 102, 1.5, false},
+      {"at the low row", {100, 101, 103}, 101.5, 102, 0, false},
+      {"a target rounding could miss", {100, 101, 103}, 100, 100 + 1e-9, 0.5, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDynState dyn;
+    dyn.StraightKinks = c.Kinks;
+    dyn.LevelScale = 103;
+    dyn.TrialScale = 1000 * 3 + 2 * 3 * Dt / 2;
+    const TTrialState lo = row(c.Low), hi = row(c.High);
+    const double span = hi.StorageIndication - lo.StorageIndication;
+    const double d = c.Share * span;
+    EXPECT_EQ(TrialSurelyMeets(dyn, lo.StorageIndication + d, d, span, lo, hi, Dt), c.Sure);
+  }
 }
 
 // A routing trial reads a pond's storage from rows taken as the run starts: it is StorageAt's,
