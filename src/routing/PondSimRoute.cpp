@@ -420,13 +420,14 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
   double storage = before + (inflowBefore - outflowBefore) * dt;
   // A step that let out more than the pond held above where its outlets stop, and took in, lets
   // out only that, as its outflows move on to the nodes below only once this step has run: the
-  // outlets pass nothing below there.
+  // outlets pass nothing below there. The level is then found anew.
   const double floor = DynState.FloorStorage;
-  if (storage < floor && before >= floor && outflowBefore > 0 && DynState.RevisesStep) {
+  const bool heldToFloor = floor > 0 && storage < floor && before >= floor && outflowBefore > 0 &&
+                           DynState.RevisesStep;
+  if (heldToFloor) {
     LetOutOnly(step - 1, overflowBefore + AvailableOutflow(inflowBefore, before - floor, dt));
     outflowBefore = OutflowTotal->GetValue(step - 1) - overflowBefore;
     storage = before + (inflowBefore - outflowBefore) * dt;
-    evaluated.reset();
   }
   double elevation = ElevTable[0];
   bool overflowing = false;
@@ -442,7 +443,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     if (!HasAutoOverflow()) RaiseSimOvertopped(step, dt);
     elevation = StorageRange().Top;
     overflowing = true;
-  } else if (evaluated) {
+  } else if (evaluated && !heldToFloor) {
     // The storage is the one the check reached: the step lets out as it was left.
     elevation = evaluated->Level;
   } else if (last > 0) {
@@ -452,7 +453,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     elevation = place.Level;
   }
 
-  double outflow = evaluated ? evaluated->Total : SimStepFlows(step, elevation);
+  double outflow = evaluated && !heldToFloor ? evaluated->Total : SimStepFlows(step, elevation);
   for (int i = 0; i < OutflowCount; ++i)
     DynState.Tailwaters[i] = DynState.Outflows[i] ? RunTailwater(i, step - 1) : NoElevation;
   double extra = 0;
