@@ -442,13 +442,20 @@ private:
   // (flow units) let out there kept. Returns the devices' mean outflow in all.
   double SubStepSimStep(int32_t step, double held, double inflow, double overflow, double dt);
   // Refuses a pond whose Sim-Route step to ordinate step rose past the top of its table: where
-  // routing the inflow so far at a whole part of the step dt (s) keeps it under, the step is
-  // named as the cause with the longest such step that does; otherwise as overtopped.
+  // routing its inflow (SimInflowAhead) at a whole part of the step dt (s) keeps it under, the
+  // step is named as the cause with the longest such step that does; otherwise as overtopped.
   [[noreturn]] void RaiseSimOvertopped(int32_t step, double dt);
+  // The pond's inflow at every ordinate of the run known as a step runs, as far as the nodes it
+  // comes from know their outflows (those calculated before the run or working their whole
+  // outflow out as it starts, a subcatchment, to the run's end); true when that is to the run's
+  // end.
+  bool SimInflowAhead(std::vector<double>& inflow) const;
   // Whether Sim-Route's explicit rule, taking each step of dt seconds in parts (the inflow
-  // interpolated), routes the inflow from the start to ordinate step without the storage
-  // passing the table's top. Evaluates the devices on trial and leaves their switches as found.
-  bool SimStaysUnderTop(int32_t step, double dt, int parts);
+  // interpolated), routes the inflow (an ordinate each) from the start without the storage
+  // passing the table's top, reading the levels below as they stood at the step before or, past
+  // ordinate step, as the run last knew them. Evaluates the devices on trial and leaves their
+  // switches as found.
+  bool SimStaysUnderTop(const std::vector<double>& inflow, int32_t step, double dt, int parts);
   // TailwaterAtStep of a used outflow during a run step by step, through the node looked up as
   // the run started (DynState.TailwaterNodes).
   double RunTailwater(int index, int32_t step) const {

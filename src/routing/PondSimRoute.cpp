@@ -275,7 +275,29 @@ double TPond::SubStepSimStep(int32_t step, double held, double inflow, double ov
   return letOut;
 }
 
-bool TPond::SimStaysUnderTop(int32_t step, double dt, int parts) {
+bool TPond::SimInflowAhead(std::vector<double>& inflow) const {
+  // An ordinate is known once every node the inflow comes from has its outflow there: calculated
+  // before the run, working its whole outflow out as the run starts (a subcatchment), or past it
+  // in this run. Each is summed as the run sums it: the upstream outflows in order, then the base
+  // flow.
+  const int32_t count = Inflow->Count();
+  inflow.clear();
+  for (int32_t k = 0; k < count; ++k) {
+    double sum = 0;
+    for (const TFlowItem& item : InflowList) {
+      const TNode& node = *item.Node;
+      if (!(node.Calculated || !node.CalculatesBetweenEnds() || node.LastStep >= k) ||
+          node.GetOutflow(item.Outflow).Count() <= k)
+        return false;
+      sum += node.GetOutflow(item.Outflow).GetValue(k);
+    }
+    inflow.push_back(BaseFlow != 0 ? std::max(0.0, sum + BaseFlow) : sum);
+  }
+  return true;
+}
+
+bool TPond::SimStaysUnderTop(const std::vector<double>& inflow, int32_t step, double dt,
+                             int parts) {
   const double top = SimStorageTable.back();
   const double length = dt / parts;
   double storage = 0;
@@ -286,9 +308,11 @@ bool TPond::SimStaysUnderTop(int32_t step, double dt, int parts) {
   }
   const TSwitches switches(*this);
   bool under = true;
-  for (int32_t k = 1; k <= step && under; ++k) {
-    const TOutflowSetup setup(*this, k - 1);
-    const double from = Inflow->GetValue(k - 1), to = Inflow->GetValue(k);
+  const auto last = static_cast<int32_t>(inflow.size()) - 1;
+  for (int32_t k = 1; k <= last && under; ++k) {
+    // The levels below as they stood at the step before, or as the run last knew them.
+    const TOutflowSetup setup(*this, std::min(k, step) - 1);
+    const double from = inflow[k - 1], to = inflow[k];
     for (int part = 0; part < parts; ++part) {
       TSimFlows flows;
       const double outflow = SimFlows(k, SimLevel(storage), setup, fmTrial, flows);
@@ -307,7 +331,8 @@ void TPond::RaiseSimOvertopped(int32_t step, double dt) {
   // Sim-Route lets out what the level at a step's start passes: under a long step a pond lets out
   // too little as it nears its peak, and rises past a top whose outlets pass what comes in and
   // a shorter step keeps it under. The step is then the cause, and the longest shorter step
-  // that keeps the pond under its top so far says so.
+  // that keeps the pond under its top through the whole run, where what comes in is known ahead,
+  // says so; otherwise the pond is overtopped at any step.
   if (step < 1) RaiseOvertopped(*this, ElevTable.back());
   const TProject& project = *Project;
   // A pond whose outlets at the top pass less than comes in is overtopped at any step, unless
@@ -321,17 +346,23 @@ void TPond::RaiseSimOvertopped(int32_t step, double dt) {
   switches.Restore();
   const double room = SimStorageTable.back() - Storage->GetValue(step - 1);
   const bool heldUnder = atTop >= inflow || (inflow - atTop) * dt <= room;
+  std::vector<double> ahead;
+  const bool knownAhead = heldUnder && SimInflowAhead(ahead);
   const double resolution = project.GetUnit("TimeInc").Resolution();
   for (int parts : {2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 30, 60}) {
     double shorter = dt / parts;
     if (resolution > 0) shorter = std::floor(shorter / resolution) * resolution;
     if (!heldUnder || !(shorter > 0)) break;
-    if (!SimStaysUnderTop(step, dt, parts)) continue;
+    if (!SimStaysUnderTop(ahead, step, dt, parts)) continue;
+    // What it says is what it routed: this run's inflow, whose ordinates a run at the shorter
+    // step works out again (a storm's peak sampled closer may come out higher), and where what
+    // comes in later is not known yet (a node above routed in the same run), only so far.
     throw Exception("Time step too long for Sim-Route: at " + AdvisedStepText(project, dt) +
                         " the pond rises past its storage's top of " +
                         project.GetUnit("Elev").FormatValue(top, true) + " by " +
                         project.FormatWithUnit("RealTime", true, project.TimeAtStep(step)) +
-                        ", where " + AdvisedStepText(project, shorter) + " keeps it under",
+                        ", where " + AdvisedStepText(project, shorter) + " keeps this run's inflow" +
+                        (knownAhead ? "" : " so far") + " under it",
                     TableExtensionHelp);
   }
   RaiseOvertopped(*this, ElevTable.back());

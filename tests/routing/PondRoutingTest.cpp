@@ -96,11 +96,12 @@ protected:
     return pond;
   }
 
-  // The step (s) a Sim-Route refusal says serves, shown in hours.
+  // The step (s) a Sim-Route refusal says serves, shown in hours: it keeps the inflow of the run
+  // under the top as far as the run knows it (a source node routed step by step: so far).
   static double AdvisedStep(const std::string& said) {
     const std::size_t at = said.find(", where dt=");
     EXPECT_NE(at, std::string::npos) << said;
-    EXPECT_THAT(said, ::testing::EndsWith(" hrs keeps it under"));
+    EXPECT_THAT(said, ::testing::EndsWith(" hrs keeps this run's inflow so far under it"));
     return at == std::string::npos ? 0 : std::stod(said.substr(at + 11)) * 3600;
   }
 
@@ -626,6 +627,43 @@ TEST_F(PondRoutingTest, ASimRoutePondWhoseStorageTakesAPeakAboveItsTopsOutflowIs
     pond = RouteVault(TPondMethod::SimRoute, serves, Peak);
     ASSERT_TRUE(pond->EnsureCalculated()) << LastError();
     EXPECT_LT(pond->PeakElevation(), 104);
+  }
+}
+
+// A paved lot's runoff into a vault that holds nothing above its top, from its file: where the
+// inflow of the run, routed to its end at a shorter step, rises past the top anyway (3.2 in at
+// 300 s; 3 in at 72 s), the refusal names no shorter step but the pond as overtopped, as a run
+// at a much shorter step finds it. Where the whole inflow routed at a shorter step stays under
+// (3 in at 300 s), that step is named, with what it was found for: this run's inflow.
+TEST_F(PondRoutingTest, ASimRouteRefusalNamesAStepOnlyWhereItKeepsTheRunsWholeInflowUnder) {
+  const struct {
+    double Depth;  // in
+    double Dt;     // s
+    bool NamesAStep;
+  } cases[] = {{3.2, 300, false}, {3.0, 72, false}, {3.0, 300, true}};
+  TempStoreFolder folder;
+  const std::string file = folder.Path + "VaultNearItsTop.pxp";
+  WriteTestFile(file, ReadTestFile(std::string(PLUVEXIS_FIXTURES) +
+                                   "/routing/simroute/VaultNearItsTop.pxp"));
+  const auto route = [&](double depth, double dt) {
+    TProject project;
+    EXPECT_TRUE(project.OpenProject(file, false)) << LastError();
+    project.CurrentEvent().StormDepth = depth / 12;
+    project.TimeInc = dt;
+    Dialogs.Requests.clear();
+    const bool calculated = project.CalculateAll();
+    project.UnlockFile();
+    return calculated ? std::string() : LastError();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FloatToStrG(c.Depth) + " in every " + FloatToStrG(c.Dt) + " s");
+    const std::string said = route(c.Depth, c.Dt);
+    if (c.NamesAStep) {
+      EXPECT_THAT(said, HasSubstr(" keeps this run's inflow under it"));
+      continue;
+    }
+    EXPECT_THAT(said, HasSubstr("Pond 1P Overtopped: unable to extend storage above 104.00'"));
+    EXPECT_THAT(route(c.Depth, 10), HasSubstr("Overtopped")) << "at a step of 10 s too";
   }
 }
 
