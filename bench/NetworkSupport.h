@@ -1,8 +1,9 @@
 // What the network benchmarks share: the project text of the network a user meets (N
 // subcatchments of 10 ac, CN 75, Tc 0.3 h, each draining to its own pond of custom stage storage
 // with a rating-table outlet, the ponds chained in tens; NRCS Type II 24-hour storm of 5 in; 30
-// hours every 36 s; SCS TR-20; Stor-Ind) and its variants (reaches in place of the ponds, other
-// chains, steps and methods), the files written from it, and the program's setup.
+// hours every 36 s; SCS TR-20; Stor-Ind) and its variants (reaches in place of the ponds, risers in
+// place of the rating tables, other chains, steps and methods), the files written from it, and the
+// program's setup.
 #pragma once
 
 #include <unistd.h>
@@ -33,6 +34,10 @@ struct TNetworkShape {
   bool FlowMatch = false;      // the first pond also passes the last pond's flow of another chain
   bool ExportTables = false;   // closing the project writes the node tables beside it
   bool Reaches = false;        // grassed channel reaches in place of the ponds
+  // Each pond's outlet an ordinary riser in place of the rating table: a 12 in orifice at the
+  // bottom and a 10 ft weir 4 ft up, which read the next pond's level as their tailwater when
+  // the ponds are routed step by step.
+  bool Risers = false;
   int Chain = PondsInChain;    // ponds (or reaches) in each chain
   int TimeInc = 36;            // s, over 30 hours: 3,001 ordinates at 36 s
   std::string PondMethod = "Stor-Ind";
@@ -92,9 +97,16 @@ inline std::string NetworkText(const TNetworkShape& shape) {
     }
     text +=
         "[STORAGE]\r\n[STAGE]\r\nElev=100\r\nArea=5000\r\n[STAGE]\r\nElev=105\r\nArea=8000\r\n"
-        "[STAGE]\r\nElev=110\r\nArea=12000\r\n[STAGE]\r\nElev=120\r\nArea=20000\r\n"
-        "[DEVICE]\r\nType=Special\r\nInvert=100\r\nRouting=Primary\r\nStage=0 0\r\n"
-        "Stage=1 4\r\nStage=2 12\r\nStage=4 40\r\nStage=8 150\r\nStage=20 900\r\n";
+        "[STAGE]\r\nElev=110\r\nArea=12000\r\n[STAGE]\r\nElev=120\r\nArea=20000\r\n";
+    if (shape.Risers)
+      text +=
+          "[DEVICE]\r\nType=Orifice\r\nInvert=100\r\nRouting=Primary\r\nDiam=1\r\nC=0.6\r\n"
+          "Plane=Vert\r\n[DEVICE]\r\nType=SCRWeir\r\nInvert=104\r\nRouting=Primary\r\n"
+          "Length=10\r\nHeight=4\r\nContractions=0\r\n";
+    else
+      text +=
+          "[DEVICE]\r\nType=Special\r\nInvert=100\r\nRouting=Primary\r\nStage=0 0\r\n"
+          "Stage=1 4\r\nStage=2 12\r\nStage=4 40\r\nStage=8 150\r\nStage=20 900\r\n";
     if (shape.FlowMatch && i == 1 && count > shape.Chain)
       text += "[DEVICE]\r\nType=FlowMatch\r\nInvert=100.25\r\nRouting=Primary\r\nMatchNode=" +
               std::to_string(count / shape.Chain * shape.Chain) +
@@ -117,7 +129,7 @@ inline std::string NetworkText(int count, bool flowMatch = false, bool exportTab
 
 // A shape in a few words, for file and case names: "ponds-500-chain10-dt36-Stor-Ind-Stor-Ind".
 inline std::string ShapeName(const TNetworkShape& shape) {
-  std::string name = std::string(shape.Reaches ? "reaches-" : "ponds-") +
+  std::string name = std::string(shape.Reaches ? "reaches-" : shape.Risers ? "risers-" : "ponds-") +
                      std::to_string(shape.Count) + "-chain" + std::to_string(shape.Chain) +
                      "-dt" + std::to_string(shape.TimeInc) + "-" + shape.PondMethod + "-" +
                      shape.ReachMethod;

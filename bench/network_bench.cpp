@@ -177,7 +177,8 @@ bool RoomForLargest(bool calculates) {
 // The calculation alone of the network's variants under every pair of routing methods: a chain
 // of 4, 5 and 50 ponds each fed by a subcatchment (a run step by step reads every subcatchment's
 // runoff at each step); 1,000 nodes (500 ponds chained in tens) at 1,501, 3,001 and 6,001
-// ordinates; reaches in place of the ponds at 10,000 and 20,000 nodes.
+// ordinates; the same with risers reading the next pond's level in place of the rating tables at
+// 1,000 and 10,000 nodes; reaches in place of the ponds at 10,000 and 20,000 nodes.
 std::vector<network_bench::TNetworkShape> RoutedShapes() {
   std::vector<network_bench::TNetworkShape> shapes;
   for (const auto& [pondMethod, reachMethod] : network_bench::MethodPairs()) {
@@ -195,6 +196,12 @@ std::vector<network_bench::TNetworkShape> RoutedShapes() {
       shapes.push_back(shape);
     }
     shape.TimeInc = 36;
+    shape.Risers = true;
+    for (const int count : {500, 5000}) {
+      shape.Count = count;
+      shapes.push_back(shape);
+    }
+    shape.Risers = false;
     shape.Reaches = true;
     for (const int count : {5000, 10000}) {
       shape.Count = count;

@@ -4,7 +4,7 @@
 // after, on one thread and several: the digests must not move.
 //
 //   result_digest [-t threads] [-v] file.pxp ... network:<count>:<chain>:<step s>:<pond method>:
-//       <reach method>[:reaches] ...
+//       <reach method>[:reaches|:risers] ...
 //
 // Each file gives a line "<digest> <nodes> <calculated nodes> <file>"; -v lists every node's
 // digest before it.
@@ -23,7 +23,8 @@
 
 namespace {
 
-// "network:500:10:36:Dyn-Stor-Ind:Dyn-Stor-Ind[:reaches]" as a shape; false when it is not one.
+// "network:500:10:36:Dyn-Stor-Ind:Dyn-Stor-Ind[:reaches|:risers]" as a shape; false when it is not
+// one.
 bool ReadShape(const std::string& text, network_bench::TNetworkShape& shape) {
   if (text.rfind("network:", 0) != 0) return false;
   std::vector<std::string> words;
@@ -36,6 +37,7 @@ bool ReadShape(const std::string& text, network_bench::TNetworkShape& shape) {
   shape.PondMethod = words[3];
   shape.ReachMethod = words[4];
   shape.Reaches = words.size() == 6 && words[5] == "reaches";
+  shape.Risers = words.size() == 6 && words[5] == "risers";
   return shape.Count > 0 && shape.Chain > 0 && shape.TimeInc > 0;
 }
 

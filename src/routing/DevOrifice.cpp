@@ -117,6 +117,13 @@ TDeviceFlowData TDevOrifice::OpeningFlow(const TOrificeOpening& opening, double 
   return OrificeFlow(opening, Units(), Plane, WeirFlow, C, H, t);
 }
 
+void TDevOrifice::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater,
+                              double tailwater, double step) {
+  if (!Validated) Validate();
+  result = {};
+  TDevOrifice::FlowLaw(mode, result, headwater, tailwater, step);
+}
+
 void TDevOrifice::FlowLaw(uint8_t /*mode*/, TDeviceFlowData& result, double headwater,
                           double tailwater, double /*step*/) {
   result = OpeningFlow(Opening, Invert(), headwater, tailwater);

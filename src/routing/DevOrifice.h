@@ -5,7 +5,7 @@
 #include "project/PXTypes.h"
 #include "routing/Devices.h"
 
-class TDevOrifice : public TDevice {
+class TDevOrifice final : public TDevice {
 public:
   explicit TDevOrifice(TPond* pond);
 
@@ -22,6 +22,11 @@ public:
   // Vertical or custom plane: Invert + the height of the openings and of the rows above the
   // first, along the plane (times sin Angle for the custom plane); horizontal: Invert.
   double TopElevation() const override;
+  // TDevice's frame with its parts known: the type keeps no switch for modes 1 and 2 to reset and
+  // applies its multiplier in its flow law, so routing, which evaluates it at every trial level,
+  // pays for the law alone.
+  void ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater, double tailwater,
+                   double step) override;
 
   // A horizontal opening with a grate defined over it.
   bool HasSecondOpening() const;

@@ -61,6 +61,14 @@ void TDevSCRWeir::Assign(const TDevice& source, bool notify) {
   Pond->SetIntField(Contractions, weir.Contractions, notify);
 }
 
+void TDevSCRWeir::ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater,
+                              double tailwater, double step) {
+  if (!Validated) Validate();
+  result = {};
+  TDevSCRWeir::FlowLaw(mode, result, headwater, tailwater, step);
+  ApplyMultiplierRule(result, TMultiplierRule::Standard, DischMult);
+}
+
 void TDevSCRWeir::FlowLaw(uint8_t /*mode*/, TDeviceFlowData& result, double headwater,
                           double tailwater, double /*step*/) {
   result = RectangularWeirFlow(Units(), 0, Length, Contractions, Height, Rise(),

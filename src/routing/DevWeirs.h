@@ -12,7 +12,7 @@
 
 // ---- Sharp-crested rectangular weir ----
 
-class TDevSCRWeir : public TDevice {
+class TDevSCRWeir final : public TDevice {
 public:
   explicit TDevSCRWeir(TPond* pond);
 
@@ -22,6 +22,10 @@ public:
   void Assign(const TDevice& source, bool notify) override;
   double TopElevation() const override { return Invert() + Rise(); }
   bool HasRise() const override { return true; }
+  // TDevice's frame with its parts known: the type keeps no switch for modes 1 and 2 to reset, so
+  // routing, which evaluates it at every trial level, pays for the law and the multiplier alone.
+  void ComputeFlow(uint8_t mode, TDeviceFlowData& result, double headwater, double tailwater,
+                   double step) override;
 
   double Length = 0;         // crest length
   double Height = 0;         // weir height above the approach bottom, for Rehbock's coefficient
