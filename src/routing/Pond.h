@@ -98,6 +98,7 @@ struct TDynState {
   double LevelScale = 0;
   std::size_t KinkAbove = 0;  // the first of them above the last bracket's low end
   int32_t SimRow = 1;  // Sim-Route: the row SimPlace found last
+  int32_t SimLevelRow = 1;  // Sim-Route: the row SimLevel found last
 };
 
 // One flow of each outflow 0..3, flow units.
@@ -415,7 +416,7 @@ private:
   // Scales the outflows at a step down to let out no more than available (flow units) in all.
   void LetOutOnly(int32_t step, double available);
   // The level at which the Sim-Route table holds a storage (volume units), within the table.
-  double SimLevel(double storage) const;
+  double SimLevel(double storage);
   // Where a Sim-Route step finds a storage (volume units, above 0 and at most the table's top)
   // in a table of two rows or more: the row above it (the first from 1 holding at least as
   // much, or the last), the level interpolated there, and whether that row holds no more than

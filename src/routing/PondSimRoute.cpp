@@ -161,13 +161,18 @@ void TPond::LetOutOnly(int32_t step, double available) {
 
 // ---- With storage ----
 
-double TPond::SimLevel(double storage) const {
+double TPond::SimLevel(double storage) {
   const int last = static_cast<int>(SimStorageTable.size()) - 1;
   if (last < 1 || storage <= 0) return ElevTable[0];
   if (storage >= SimStorageTable[last]) return ElevTable[last];
-  const auto above =
-      std::lower_bound(SimStorageTable.begin() + 1, SimStorageTable.begin() + last, storage);
-  const auto k = static_cast<int>(above - SimStorageTable.begin());
+  // Where the table never falls, the row the last search found is near: the walk from it ends
+  // on the row the search from the first finds.
+  const int k =
+      DynState.StorageNeverFalls
+          ? RowHolding(SimStorageTable, storage, true, DynState.SimLevelRow)
+          : static_cast<int>(std::lower_bound(SimStorageTable.begin() + 1,
+                                              SimStorageTable.begin() + last, storage) -
+                             SimStorageTable.begin());
   const double low = SimStorageTable[k - 1], high = SimStorageTable[k];
   if (!(high > low)) return ElevTable[k - 1];
   return Between(ElevTable[k - 1], ElevTable[k], std::max(0.0, (storage - low) / (high - low)));
@@ -403,7 +408,7 @@ void TPond::RouteSimStorage(const TCalcStep& call) {
     // searches the table as the step does, which finds the same row where the storage rises.
     DynState.StorageNeverFalls = StorageRises(SimStorageTable);
     DynState.FloorStorage = OutletFloorStorage(step);
-    DynState.SimRow = 1;
+    DynState.SimRow = DynState.SimLevelRow = 1;
     DynState.EvaluatesOnce =
         !HasTimeDependent && DynState.StorageNeverFalls &&
         std::none_of(Devices.begin(), Devices.end(), [](const auto& device) {

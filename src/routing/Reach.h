@@ -437,8 +437,15 @@ private:
   // outflow never passes the inflow it settles towards.
   double SimRouteSubSteps(double held, double inflow, double outflow, double dt);
   void SampleVelocity(double flow, double area);
-  // The Detained series at a step (a volume): made only once a step holds water back.
-  void WriteDetained(int32_t step, double volume);
+  // The Detained series at a step (a volume): made only once a step holds water back. Most
+  // reaches never hold water back: they make no series and write nothing, at the cost of a test
+  // a step.
+  void WriteDetained(int32_t step, double volume) {
+    // A later pass of the sizing, or a later trial of the step, overwrites what an earlier one
+    // held back.
+    const THydro* detained = Detained.IfMade();
+    if (volume > 0 || (detained && detained->Count() > 0)) Detained->SetValue(step, volume);
+  }
   // At a pipe's run's end, has what its books hold where they end (EndStorage and EndDetained
   // together, unchanged) split as the pipe holds it: its section between empty and full, the
   // rest detained above it.

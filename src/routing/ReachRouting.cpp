@@ -201,13 +201,6 @@ void TReach::KeepEndWithinSection() {
   HeldPastEnd = inSection - last;
 }
 
-void TReach::WriteDetained(int32_t step, double volume) {
-  // Most reaches never hold water back: they make no series and write nothing. A later pass of
-  // the sizing, or a later trial of the step, overwrites what an earlier one held back.
-  THydro* detained = Detained.IfMade();
-  if (volume > 0 || (detained && detained->Count() > 0)) Detained->SetValue(step, volume);
-}
-
 void TReach::SampleVelocity(double flow, double area) {
   if (!(area > MinSampleArea)) return;
   const double velocity = flow / area;
