@@ -294,6 +294,47 @@ TEST_F(StorageBooksTest, APondStartedOverItsOutletStartsWhereItStandsAndLetsOutW
   EXPECT_GT(drained, 90) << "most ponds drain to their outlets within the span";
 }
 
+// A pond started a foot over its orifice, its base flow set to what the orifice lets out there, is
+// fed exactly what it releases: under every method and step it stands at its start level from the
+// span's start to its end, letting out its base flow, and its books start and end on the storage
+// it holds there, its peak at the span's start.
+TEST_F(StorageBooksTest, APondFedWhatItReleasesStandsAtItsStart) {
+  constexpr double Start = 101;    // ft
+  constexpr double Held = 2500;    // cu ft: 50 by 50 ft, a foot deep
+  for (const TPondMethod method : {TPondMethod::StorInd, TPondMethod::DynStorInd, TPondMethod::SimRoute})
+    for (const double step : {60.0, 300.0, 3600.0}) {
+      SCOPED_TRACE(PondMethodToStr(method) + " every " + FloatToStrG(step) + " s");
+      TProject project;
+      const TReachMethod reaches = method == TPondMethod::StorInd      ? TReachMethod::StorInd
+                                   : method == TPondMethod::DynStorInd ? TReachMethod::DynStorInd
+                                                                       : TReachMethod::SimRoute;
+      if (!Run(project, "FedWhatItReleases.pxp", reaches, method, step)) continue;
+      TNode* node = project.FindNode("1P");
+      ASSERT_NE(node, nullptr);
+      const double base = node->Inflow->GetValue(0);
+      ASSERT_GT(base, 0.8) << "its base flow is what the orifice lets out a foot deep";
+      const THydro& elevation = *node->Elevation;
+      const THydro& outflow = *node->OutflowTotal;
+      ASSERT_GT(elevation.Count(), 5);
+      // Sim-Route reads the outflow between the rows of its routing table, which at an hour's
+      // step stand it a ten-thousandth of a foot off; storage indication stands it to rounding.
+      const double level = method == TPondMethod::SimRoute ? 1e-3 : 1e-9;  // ft
+      const double flow = method == TPondMethod::SimRoute ? 1e-4 * base : 1e-9 * base;
+      for (int32_t k = 0; k < elevation.Count(); ++k) {
+        ASSERT_NEAR(elevation.GetValue(k), Start, level) << "at ordinate " << k;
+        ASSERT_NEAR(outflow.GetValue(k), base, flow) << "at ordinate " << k;
+      }
+      EXPECT_NEAR(node->StartStorage(), Held, 1e-9 * Held);
+      EXPECT_NEAR(node->EndStorage(), Held, Held * level);
+      EXPECT_NEAR(outflow.GetVolume().Value + node->EndStorage() - node->StartStorage(),
+                  node->Inflow->GetVolume().Value, 1e-9 * node->Inflow->GetVolume().Value)
+          << "books";
+      std::map<std::string, std::string> printed = PrintedRow(*node);
+      EXPECT_EQ(printed["Peak Elevation"], "101.00");
+      EXPECT_GE(StrToFloatDef(printed["Peak Elevation Time"], -1), 0) << printed["Peak Elevation Time"];
+    }
+}
+
 // A pipe fed three times and more its capacity holds in its section no more than the full section
 // does; what it can neither pass nor hold is detained, in a series and a figure of its own. The
 // hydrograph table shows both, and at every ordinate they are what the same table's inflow less
