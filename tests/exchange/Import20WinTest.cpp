@@ -450,6 +450,14 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
        "STORMANALYSIS: is no section name the import reads; it resembles STORM ANALYSIS:", 8},
       {"a distribution section's name hyphenated", edited(11, "RAINFALL-DISTRIBUTION:"),
        "it resembles RAINFALL DISTRIBUTION:", 12},
+      // Spelt a letter or two otherwise, a section read would be passed over with all its storms.
+      {"a storm section's name in the plural", edited(7, "STORM ANALYSES:"),
+       "STORM ANALYSES: is no section name the import reads; it resembles STORM ANALYSIS:", 8},
+      {"a distribution section's name with two letters swapped", edited(11, "RAINFALL DISTRIBTUION:"),
+       "it resembles RAINFALL DISTRIBUTION:", 12},
+      // A blank nobody can tell from a space is named by its code point, not printed as one.
+      {"a storm section's name holding a no-break space", edited(7, "STORM\xC2\xA0" "ANALYSIS:"),
+       "STORM<U+00A0>ANALYSIS: is no section name the import reads; it resembles STORM ANALYSIS:", 8},
       {"a storm section without storms", Joined({Header, "t", "t", "STORM ANALYSIS:", "", "GLOBAL OUTPUT:"}),
        "STORM ANALYSIS: holds no storm", 4},
       // Written, the depth would be one the project reader refuses: the project would not open.
