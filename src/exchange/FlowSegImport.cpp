@@ -61,6 +61,19 @@ static_assert(std::size(SegColumns) == SegColumnCount + 2);
 
 const char* Heading(int column) { return SegColumns[column].Heading; }
 
+// A flow type no method has is a bad cell of its line, as a number that is none is: the line is
+// skipped and its subcatchment held, never the whole file refused over one cell.
+TTcMethod FlowTypeMethod(const std::string& name) {
+  try {
+    return StrToTcMethod(name);
+  } catch (const Exception&) {
+    std::string methods;
+    for (int method = 0; method < TcMethodCount; ++method)
+      methods += (method == 0 ? "" : ", ") + TcMethodToStr(static_cast<TTcMethod>(method));
+    throw EcsvError("Unknown Flow Type: " + MarkControlCharacters(name) + " (the flow types: " + methods + ")");
+  }
+}
+
 // Without its flow type every segment would read as a direct entry: the column is required. A
 // line that needs a time or a length the table has no column for is refused by itself.
 bool IsRequiredColumn(int column) { return column == fcNumber || column == fcFlowType; }
@@ -197,7 +210,7 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
       if (Number(column) != 0)
         throw EcsvError("Missing Flow Type: the line holds a " + std::string(Heading(column)) +
                         ", which a direct entry does not use");
-  const TTcMethod method = methodName.empty() ? TTcMethod::Direct : StrToTcMethod(methodName);
+  const TTcMethod method = methodName.empty() ? TTcMethod::Direct : FlowTypeMethod(methodName);
   line.Segment = CreateTcSegment(&Project, nullptr, static_cast<int>(method));
   TTc0& segment = *line.Segment;
   segment.Desc = CsvTextCell(Cell(fcSegmentName), Heading(fcSegmentName));

@@ -208,6 +208,9 @@ void TWinTR20Reader::Run() {
       SectionsSkipped.push_back(Trim(line) + " lines " + IntToStr(header + 1) + "-" + IntToStr(Current + 1));
     }
   }
+  // A file cut inside a section the import passes over lost what came after the cut as surely as
+  // one cut inside a storm row: the file has no end mark, so its last line's end is the proof.
+  if (!IsBlank(Lines.back())) RefuseCutLine(static_cast<int>(Lines.size()) - 1);
   SettleStormDistributions();
   Current = -1;
   SpanTheStorms();

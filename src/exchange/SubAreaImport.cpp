@@ -202,6 +202,12 @@ void TSubAreaImport::CheckLine(int lineNumber) {
       throw EcsvError("Invalid " + std::string(column->Heading) + " value:  " + cell + " (" +
                       (column->Positive ? std::string("above 0") : RangeText(*column->Quantity)) + ")");
   }
+  // A curve number of 1 or less is none (0.98 written for 98, or 0): taken as a blank, it was
+  // replaced from the ground-cover table and the written value vanished without a word.
+  if (const std::string cn = Cell(Columns.CN);
+      !cn.empty() && Project.RunoffMethod != TRunoffMethod::Rational && !(line.CN > 1))
+    throw EcsvError("Invalid CN value:  " + cn +
+                    " (above 1: a curve number of 1 or less is none; a blank cell takes the ground-cover table's)");
   if (number.empty()) {
     if (!Options.NumberRequired) return;
     const std::string under = Row.UnderText();

@@ -470,6 +470,18 @@ std::string TRowNumber::UnderText() const {
          ", as a sheet with merged cells saves the rows after a subcatchment's first: give each row its node number";
 }
 
+namespace {
+// A quote left open takes the lines after it into its cell: a line refused so is named with every
+// line it took in, as those are not read either.
+std::string LinesTakenIn(const TCsvRecord& record) {
+  const auto breaks = std::count(record.Text.begin(), record.Text.end(), '\n');
+  if (breaks == 0) return {};
+  const std::string first = IntToStr(record.LineNumber), last = IntToStr(record.LineNumber + breaks);
+  return " (the quote opened in line " + first + " closes in line " + last + ": lines " + first + "-" + last +
+         " are read as one line, and none of them is taken)";
+}
+}  // namespace
+
 void ForEachDataRecord(const TCsvTable& table, TCSVValues& values, TRowNumber& row,
                        const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped) {
@@ -532,7 +544,7 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values, TRowNumber& r
       }
       checkLine(record);
     } catch (const EcsvError& error) {
-      skipped(record.LineNumber, error.Message);
+      skipped(record.LineNumber, error.Message + LinesTakenIn(record));
     } catch (const Exception& error) {
       throw Exception(CsvLineMessage(error.Message, record.LineNumber, table.FileName), error.HelpContext);
     }

@@ -188,7 +188,7 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
     if (text.empty()) break;  // an empty heading cell ends the headings
     TCSVHeading heading;
     heading.Units = TakeParens(text);
-    heading.Heading = text;
+    heading.Heading = Trim(text);  // the blank before a unit taken off is no part of the name
     heading.Key = LettersOnly(text);
     const std::optional<TUnitKind> type = unitTypeOf ? unitTypeOf(heading.Key) : std::nullopt;
     if (!type)

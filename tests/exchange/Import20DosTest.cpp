@@ -1314,6 +1314,16 @@ TEST_F(Import20DosTest, VariantsImportAsThePlainDeck) {
     EXPECT_EQ(ReadTestFile(ProjectFile()), plainProject);
     EXPECT_EQ(ReadTestFile(Folder.Path + "Deck.pxr"), plainRainfall);
   }
+  // An ENDJOB card marks the deck's end itself: saved without its line end, as an editor may
+  // save a file, it is the deck ended with one.
+  auto ended = ImportAndOpen(JoinedDeck(plain) + "  ENDJOB\r\n", &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  ended->UnlockFile();
+  const std::string endedProject = ReadTestFile(ProjectFile());
+  auto unended = ImportAndOpen(JoinedDeck(plain) + "  ENDJOB", &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  unended->UnlockFile();
+  EXPECT_EQ(ReadTestFile(ProjectFile()), endedProject);
 }
 
 class CancelAtStep : public TImportProgress {

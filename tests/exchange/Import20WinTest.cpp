@@ -516,6 +516,14 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
                                                "RAINFALL DISTRIBUTION:\r\n" + NameRow("Late", "1.0") + "\r\n" +
                                                ValueRow({"0", "0.5", "0.7"}),
        "The file ends inside its last line, without a line end", 20},
+      // Cut inside a section the import passes over, the file lost every storm after the cut: as
+      // much a file cut short as one cut inside a storm row.
+      {"a file cut inside a section not read, before its storms",
+       Joined(PlainFile()).substr(0, Joined(PlainFile()).find("Outlet") + 3),
+       "The file ends inside its last line, without a line end", 6},
+      {"a file cut inside its last section, not read",
+       Joined(PlainFile()).substr(0, Joined(PlainFile()).size() - 2),
+       "The file ends inside its last line, without a line end", 19},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -215,6 +215,12 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
       {"a blank CN the ground-cover table gives", "9S,,1,1,,,64B,,2,",
        "Line 2: the cover of 64B from the ground-cover table; CN 60 from the ground-cover table for 64B",
        "Woods, Fair, HSG B/60/"},
+      // A written CN of 1 or less is none: the user's value is refused, never replaced unsaid.
+      {"a CN written as a fraction where the ground-cover table gives one", "9S,,1,1,,,64B,0.98,2,",
+       "Skipped Line 2 Node 9S : Invalid CN value:  0.98 (above 1: a curve number of 1 or less is none; a blank "
+       "cell takes the ground-cover table's)", "-"},
+      {"a CN of 0 where the ground-cover table gives one", "9S,,1,1,,,64B,0,2,", "Invalid CN value:  0 (above 1", "-"},
+      {"a CN of 1 of a cover the table does not know", "9S,,1,1,Moonscape,B,,1,2,", "Invalid CN value:  1 (above 1", "-"},
       {"a blank CN of a cover the table does not know", "9S,,1,1,Moonscape,B,,,2,",
        "Skipped Line 2 Node 9S : Missing CN: the CN cell is blank, and the ground-cover table gives none for "
        "Moonscape, HSG B", "-"},
@@ -365,8 +371,10 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
       // A radius beside a diameter has no place in a round pipe (the file would not open again).
       {"round pipe with a bottom radius", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,1.5", "", "Pipe Round 1.5"},
       {"sheet n from the table", "9S,Sheet,100,0.02,\"Grass, short grass prairie\",,,,,", "", "Sheet n 0.15"},
-      {"unknown method", "9S,Swim,100,0.02,,,,,,", "Unknown Tc method: Swim\rin line 2 of ", ""},
       // Lines the calculation could not run: each skipped naming its column.
+      {"a flow type no method has", "9S,Swim,100,0.02,,,,,,", "",
+       "Skipped Line 2 Node 9S: Unknown Flow Type: Swim (the flow types: Direct, Lag, Sheet, Shallow, Kerby, Kirpich, "
+       "Channel, Pipe, Parabol, Trap, Lake)"},
       {"a sheet line without its length", "9S,Sheet,,0.02,\"Grass, short grass prairie\",0.15,,,,", "",
        "Skipped Line 2 Node 9S: Missing Flow Length: the Sheet method runs along a length"},
       {"a negative flow length", "9S,Shallow,-100,0.02,Paved,,,,,", "",
@@ -497,7 +505,7 @@ TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
   WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + "3S,Pipe,100,0.01,Concrete,0.013,0,18,0,0\r\n"
                                                           "1S,Pipe,1x0,0.01,Concrete,0.013,0,18,0,0\r\n");
   project.ImportFlowSegments("seg.csv");
-  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 1S: Invalid Flow Length  value:  1x0 (Subcat 1S kept as it was)"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 1S: Invalid Flow Length value:  1x0 (Subcat 1S kept as it was)"));
   ASSERT_NE(project.FindNode("1S"), nullptr);
   EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->TcCount(), 3);
   project.CloseProject(true);
@@ -531,9 +539,11 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        "1S"},
       // Read with the file's decimal comma, a number of two commas is none.
       {"a number of two decimal commas", areas + "1S,1,Paved,B,98,\"0,5,5\"\r\n1S,2,Lawn,B,61,\"3,0\"\r\n", "",
-       {"Skipped Line 2 Node 1S : Invalid Area  value:  0,5,5 (Subcat 1S kept as it was)"}, "1S"},
+       {"Skipped Line 2 Node 1S : Invalid Area value:  0,5,5 (Subcat 1S kept as it was)"}, "1S"},
       {"a line break in a cover name", areas + "1S,1,\"Paved\nlot\",B,98,2\r\n1S,2,Lawn,B,61,3\r\n", "",
-       {"Skipped Line 2 Node 1S : Line break in the Ground Cover cell:  Paved|lot (a cell holds its value on one line) (Subcat 1S kept as it was)",
+       {"Skipped Line 2 Node 1S : Line break in the Ground Cover cell:  Paved|lot (a cell holds its value on one line) "
+        "(the quote opened in line 2 closes in line 3: lines 2-3 are read as one line, and none of them is taken) "
+        "(Subcat 1S kept as it was)",
         "Line 4 not applied"},
        "1S"},
       {"a sub-area given twice", areas + "1S,1,Paved,B,98,2\r\n1S,1,Lawn,B,61,3\r\n", "",
@@ -691,7 +701,13 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        {"Invalid node number: 1<U+00AD>S holds U+00AD", "(Subcat 1S kept as it was)"}, "1S"},
       {"a numbered segment given again with its node number in another case", "",
        segments + "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n1s,2,Pipe,250,0.005,Concrete,0.013,18\r\n",
-       {"Skipped Line 3 Node 1s: Segment of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},
+       {"Skipped Line 3 Node 1s: Segment of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},      // A quote never closed takes the next line into its cell, up to the next quote: that line
+      // is named as well as the one the quote opens.
+      {"a quote left open", areas + "1S,1,\"Paved,B,98,2\r\n1S,2,\"Lawn\",B,61,3\r\n2S,1,Roofs,C,98,1\r\n", "",
+       {"Skipped Line 2 Node 1S : Line break in the Ground Cover cell:  Paved,B,98,2|1S,2,Lawn\" (a cell holds its value on "
+        "one line) (the quote opened in line 2 closes in line 3: lines 2-3 are read as one line, and none of them is "
+        "taken)"},
+       "1S"},
   };
   int run = 0;
   for (const TCase& c : cases) {
@@ -1554,7 +1570,7 @@ TEST_F(SubcatCsvTest, SlopesInPercentAndAsRunOverRiseReadAsSlopes) {
   Messages.Lines.clear();
   WriteTestFile(Folder.Path + "t.csv", table(" (run/rise)", "0", "33.3"));
   project.ImportFlowSegments("t.csv");
-  EXPECT_THAT(Posted(), HasSubstr("Invalid Slope  value:  0 (run/rise is read as the inverse: above 0)"));
+  EXPECT_THAT(Posted(), HasSubstr("Invalid Slope value:  0 (run/rise is read as the inverse: above 0)"));
   project.CloseProject(true);
 }
 

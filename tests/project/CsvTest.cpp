@@ -217,7 +217,7 @@ TEST(Csv, HeadingUnitsAndKeys) {
   TCSVHeadings headings;
   ParseCsvHeadings("Area (acres),\"Tc\n(min)\",Name,,Ignored", TUnitsSystem::English, headings);
   ASSERT_EQ(headings.size(), 3u);  // an empty heading cell ends the headings
-  EXPECT_EQ(headings[0].Heading, "Area ");
+  EXPECT_EQ(headings[0].Heading, "Area");  // the blank before the unit is no part of its name
   EXPECT_EQ(headings[0].Key, "AREA");
   EXPECT_EQ(headings[0].Units, "acres");
   EXPECT_DOUBLE_EQ(headings[0].Factor, 1.0 / 43560);  // 43,560 square feet to the acre
@@ -373,7 +373,7 @@ TEST(Csv, CellErrorsNameTheColumnAndTheLine) {
   ParseCsvHeadings("Area (acres)", TUnitsSystem::English, areaHeadings);
   ParseCsvValues("-1e308", values);
   EXPECT_EQ(MessageOf<EcsvNotNumber>([&] { GetCsvNumber(values, 0, areaHeadings, 0); }),
-            "Invalid Area  value:  -1e308");
+            "Invalid Area value:  -1e308");
 
   ParseCsvValues("\"Pond 1\nPond 2\r\nPond 3\",75", values);
   EXPECT_EQ(MessageOf<EcsvMultiline>([&] { GetCsvCell(values, 0, headings); }),

@@ -338,6 +338,16 @@ TEST_F(ProgramTest, TablesAsSpreadsheetsSaveThemImportUnattendedIntoANewProject)
        0, {"Number=1S\r\n", "Tc=600\r\n"}, {}, {}},
       {"a length in ft.", false, "/IF", "Node Number,Flow Type,Flow Length (ft.),Velocity (ft/s)\r\n1S,Direct,300,2.5\r\n", 0,
        {"Length=300\r\n", "V=2.5\r\n"}, {}, {}},
+      // A written CN is the user's: one of 1 or less is refused, never replaced by the table's.
+      {"a CN written as a fraction", false, "/IA",
+       "Node Number,Ground Cover,Soil Group,Cover Index,CN,Area (acres)\r\n1S,,,1B,0.98,2\r\n2S,,,1B,,1\r\n", 0,
+       {"Number=2S"}, {"Number=1S"}, {"Invalid CN value:  0.98 (above 1"}},
+      {"a flow type no method has", false, "/IF",
+       "Node Number,Flow Type,Flow Length (feet),Velocity (ft/s)\r\n1S,Gutter,300,2.5\r\n2S,Direct,300,2.5\r\n", 0,
+       {"Number=2S"}, {"Number=1S"}, {"Unknown Flow Type: Gutter"}},
+      {"a quote left open", false, "/IA",
+       areas + "1S,\"Lot,Paved,B,98,2\r\n2S,Roofs,\"Roofs\",C,98,1\r\n3S,Yard,Lawn,B,61,1\r\n", 0, {"Number=3S"},
+       {"Number=1S", "Number=2S"}, {"lines 2-3 are read as one line"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
