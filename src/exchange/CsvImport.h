@@ -57,6 +57,9 @@ std::span<const TTableColumn> FlowSegmentTableColumns();
 // The flow-segment column that holds a segment key's value ("Velocity" for V), whose range the
 // segment's method declares; empty for a key of no column.
 std::string FlowSegmentColumnOfKey(const std::string& key);
+// The kind of unit a heading over values of the quantity may give: its unit type, and for a slope,
+// a side slope or a share of a whole, the ratio it is.
+TUnitKind UnitKindOfQuantity(TQuantity quantity);
 
 struct TCsvTable {
   std::string FileName;
@@ -74,6 +77,9 @@ struct TCsvTable {
   // Each number column whose heading gives a unit that is the inverse of its quantity's, read as
   // the inverse ("Slope", "run/rise"), in column order.
   std::vector<std::pair<std::string, std::string>> InverseColumns;
+  // Each number column whose heading gives a unit that names no direction, read as the column's
+  // own ratio ("Zleft", "ft/ft"), in column order.
+  std::vector<std::pair<std::string, std::string>> OwnRatioColumns;
   // Said when the file's numbers are read with a decimal comma: the line that shows it, and the
   // numbers whose commas could have grouped thousands as they read; empty otherwise.
   std::string DecimalNote;
@@ -100,18 +106,35 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
 // its heading line.
 int FindTableColumn(const TCsvTable& table, const std::string& heading, bool required);
 
+// The node number a table's row names its subcatchment by. A row with values and no number stands
+// under the last row above it that gives one, as a sheet with merged cells saves a subcatchment's
+// number on its first row alone: the row is no row of its own, and the subcatchment it stands
+// under takes no row while it is refused.
+struct TRowNumber {
+  int Column = -1;         // the node number column; -1: none
+  std::string Own;         // the row's number cell as it shows (CsvCellAsShown)
+  std::string Above;       // the number cell of the last row above that gives one; empty: none
+  int AboveLine = 0;       // that row's line
+  // The cell the row names its subcatchment by: its own, or the one it stands under.
+  const std::string& Named() const { return Own.empty() ? Above : Own; }
+  // For a row without a number under one that has one: "the line stands under Subcat 1S of line 2,
+  // as ..."; empty otherwise.
+  std::string UnderText() const;
+};
+
 // Calls checkLine for every data record that is not blank (a line of empty cells, a spreadsheet's
-// cleared row, is blank), with its cells in values. A record holding a line of LineFaults, a CSV
+// cleared row, is blank), with its cells in values and its number in row (the row's Column set by
+// the caller). A record holding a line of LineFaults, a CSV
 // cell error checkLine raises, a value past the last column, more cells than the heading line has
 // (a number written as 1,000 without quotes, split in two) or a last line without its line end (a
 // file cut short) goes to skipped with the record's first line number and the message, and the check goes
 // on; any other error is raised again naming the file and the line.
-void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
+void ForEachDataRecord(const TCsvTable& table, TCSVValues& values, TRowNumber& row,
                        const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped);
 
 // The cell for a message: never raises, the lines of a cell of several joined by "|", other
-// control characters shown as "?".
+// control characters and characters nobody sees shown as marks (MarkControlCharacters).
 std::string CsvCellForMessage(const TCSVValues& values, int column);
 // The cell as the file holds it (quotes taken off); empty past the line's last cell or for no
 // column (-1).
@@ -232,15 +255,21 @@ public:
 
   std::vector<std::string> Lines;
   int Skipped = 0;  // lines skipped, each named in Lines
+  std::vector<std::string> Files;  // the tables read, in order
 
 private:
   TImportRecordScope* Previous;
 };
-// Writes the record's lines, then the failure when the import failed whole, as "<project>~Import.log"
-// beside the project (the drawing import's log), and returns its name: after what the log holds
-// with append (an import after another in one run of the program), else in its place. Raises when
-// it cannot be written; a project without a file has no folder to write in, and gives an empty name.
-std::string WriteImportRecord(const TProject& project, const TImportRecordScope& record,
+// The line that heads an import's record in the log: which import wrote it, of which files ("The
+// sub-area import of /site/Areas.csv"), so that records following each other in one log are told
+// apart.
+std::string ImportRecordHeading(const std::string& operation, const std::vector<std::string>& files);
+// Writes the heading, the record's lines, then the failure when the import failed whole, as
+// "<project>~Import.log" beside the project (the drawing import's log), and returns its name: after
+// what the log holds with append (an import after another in one run of the program), else in its
+// place. Raises when it cannot be written; a project without a file has no folder to write in,
+// and gives an empty name.
+std::string WriteImportRecord(const TProject& project, const std::string& heading, const TImportRecordScope& record,
                               const std::string& failure, bool append = false);
 // What a user of an import must not miss (a line skipped and the subcatchment it held, the area
 // that took a default) is also told to whoever runs the import, while a scope is in place: the
@@ -265,29 +294,34 @@ bool IsSoilGroupLetter(const std::string& text);
 // said, and a file cut after a whole line shows. Before it, for each number column whose heading
 // gives no unit: "<file>: the heading Area gives no unit: its values are read in square feet", and
 // for each whose unit is read as the inverse: "<file>: the heading Slope gives run/rise, the inverse
-// of the column's ratio: its values are read as their inverse (50 as 0.02)".
+// of the column's ratio: its values are read as their inverse (50 as 0.02)", and for each whose
+// unit names no direction: "<file>: the heading Zleft gives ft/ft, which names no direction: its
+// values are read as the column's own ratio, horizontal/vertical (3 as 3 H:V)".
 void PostLastLine(TProject& project, const TCsvTable& table);
 // "[68] Warning: " + count + " Lines input data skipped", when count is above 0; what names the
 // lines otherwise ("pieces of Site.dxf").
 void PostSkippedLines(TProject& project, int count, const std::string& what = "Lines input data");
 
-// The subcatchment a skipped line names, for holding it, as the user reads the cell (TextAsSeen:
-// "1S" for a cell holding "1S" and a zero-width space): its number when it names an existing
-// subcatchment or one the import would make; empty when it names none (a blank, a pond's number,
-// text that is no node number).
-std::string SubcatToHold(const TProject& project, const std::string& numberCell, bool verifyOnly);
-// What becomes of a held subcatchment, as the messages say it: "Subcat 1S kept as it was", or, for
-// one the import would have made, "Subcat 9S not made"; empty for no number.
-std::string HoldText(const TProject& project, const std::string& number);
+// The subcatchments a skipped line names, for holding them, as the user reads the cell (TextAsSeen:
+// "1S" for a cell holding "1S" and a zero-width space): each number it reads as (a thin or
+// no-break space inside "1 S" read as a space and as none, a text formula not whole, ="1S"x, as
+// the text it opens with) that names an existing subcatchment or
+// one the import would make; none when it names none (a blank, a pond's number, text that is no
+// node number).
+std::vector<std::string> SubcatsToHold(const TProject& project, const std::string& numberCell, bool verifyOnly);
+// What becomes of held subcatchments, as the messages say it: "Subcat 1S kept as it was", or, for
+// one the import would have made, "Subcat 9S not made", joined by " and "; empty for none.
+std::string HoldText(const TProject& project, const std::vector<std::string>& numbers);
 
 // The messages of the lines a check skipped, held back until the import applies: each is posted
 // before the accepted line that followed it in the file.
 class TSkippedLines {
 public:
-  // acceptedBefore: the number of lines accepted so far; held: the subcatchment the line holds
-  // (SubcatToHold), where: the line as a message names it.
-  void Add(std::size_t acceptedBefore, const std::string& text, const std::string& held,
-           const std::string& where);
+  // Keeps the message of a skipped line, followed by what becomes of the subcatchments it holds
+  // (SubcatsToHold of its number cell), and returns that (HoldText). acceptedBefore: the number of
+  // lines accepted so far; where: the line as a message names it.
+  std::string Add(const TProject& project, std::size_t acceptedBefore, std::string text, const std::string& numberCell,
+                  bool verifyOnly, const std::string& where);
   // Holds the subcatchments the skipped lines name.
   void Hold(TTouchedSubcats& touched) const;
   // Holds them, then calls apply with each index below count, posting the messages in between in

@@ -198,7 +198,7 @@ public:
     if (Project.Name.empty()) return;  // a project with no file yet has no folder to write in
     // A message breaks its lines as the dialogs do, with lone CRs: each such break ends a line of
     // the log, which ends every line with CR LF as the program's other text files do.
-    TStringList lines;
+    TStringList lines = {ImportRecordHeading("The watershed import", {Drawing})};
     for (const std::string& message : Logged) {
       const TStringList parts = SplitCp1252Lines(message);
       if (parts.empty()) lines.emplace_back();

@@ -61,6 +61,19 @@ static_assert(std::size(SegColumns) == SegColumnCount + 2);
 
 const char* Heading(int column) { return SegColumns[column].Heading; }
 
+// A flow type no method has is a bad cell of its line, as a number that is none is: the line is
+// skipped and its subcatchment held, never the whole file refused over one cell.
+TTcMethod FlowTypeMethod(const std::string& name) {
+  try {
+    return StrToTcMethod(name);
+  } catch (const Exception&) {
+    std::string methods;
+    for (int method = 0; method < TcMethodCount; ++method)
+      methods += (method == 0 ? "" : ", ") + TcMethodToStr(static_cast<TTcMethod>(method));
+    throw EcsvError("Unknown Flow Type: " + MarkControlCharacters(name) + " (the flow types: " + methods + ")");
+  }
+}
+
 // Without its flow type every segment would read as a direct entry: the column is required. A
 // line that needs a time or a length the table has no column for is refused by itself.
 bool IsRequiredColumn(int column) { return column == fcNumber || column == fcFlowType; }
@@ -93,17 +106,13 @@ public:
     for (int i = 0; i < SegColumnCount; ++i)
       Columns[i] = FindTableColumn(Table, Heading(i), IsRequiredColumn(i));
     SegmentNumberColumn = FindTableColumn(Table, "Segment Number", false);
+    Row.Column = Columns[fcNumber];
     ForEachDataRecord(
-        Table, Values, [this](const TCsvRecord& record) { CheckLine(record); },
+        Table, Values, Row, [this](const TCsvRecord& record) { CheckLine(record); },
         [this](int lineNumber, const std::string& message) {
           const std::string number = CsvCellForMessage(Values, Columns[fcNumber]);
-          std::string text = "Skipped Line " + IntToStr(lineNumber) + " Node " + number + ": " + message;
-          // The subcatchment the line names takes none of its segments: one rebuilt without this
-          // line would run with a shorter time of concentration unseen.
-          const std::string held = SubcatToHold(Project, RawCsvCell(Values, Columns[fcNumber]), false);
-          if (!held.empty()) text += " (" + HoldText(Project, held) + ")";
-          Skipped.Add(Lines.size(), text, held,
-                      "line " + IntToStr(lineNumber) + " of " + ExtractFileName(Table.FileName));
+          Skipped.Add(Project, Lines.size(), "Skipped Line " + IntToStr(lineNumber) + " Node " + number + ": " + message,
+                      Row.Named(), false, "line " + IntToStr(lineNumber) + " of " + ExtractFileName(Table.FileName));
         });
   }
 
@@ -162,6 +171,7 @@ private:
   int Columns[SegColumnCount] = {};
   int SegmentNumberColumn = -1;
   TCSVValues Values;
+  TRowNumber Row;
   double Numbers[SegColumnCount] = {};
   std::vector<TSegmentLine> Lines;
   TSkippedLines Skipped;
@@ -171,7 +181,11 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
   TSegmentLine line;
   line.LineNumber = record.LineNumber;
   line.Number = CsvNodeNumber(Cell(fcNumber));
-  if (line.Number.empty()) throw EcsvError("Missing node number: " + record.Text);
+  if (line.Number.empty()) {
+    const std::string under = Row.UnderText();
+    throw EcsvError("Missing node number: " + MarkControlCharacters(record.Text) +
+                    (under.empty() ? std::string() : " (" + under + ")"));
+  }
   ReadNumbers();
   const int segmentNumber = RowNumberCell(Values, SegmentNumberColumn, Table.Headings);
   if (TNode* node = Project.FindNode(line.Number)) {
@@ -196,7 +210,7 @@ void TFlowSegmentImport::CheckLine(const TCsvRecord& record) {
       if (Number(column) != 0)
         throw EcsvError("Missing Flow Type: the line holds a " + std::string(Heading(column)) +
                         ", which a direct entry does not use");
-  const TTcMethod method = methodName.empty() ? TTcMethod::Direct : StrToTcMethod(methodName);
+  const TTcMethod method = methodName.empty() ? TTcMethod::Direct : FlowTypeMethod(methodName);
   line.Segment = CreateTcSegment(&Project, nullptr, static_cast<int>(method));
   TTc0& segment = *line.Segment;
   segment.Desc = CsvTextCell(Cell(fcSegmentName), Heading(fcSegmentName));
@@ -242,6 +256,11 @@ void TFlowSegmentImport::CheckComplete(TTc0& segment, double p2) const {
   if (!(segment.Length > 0))
     throw EcsvError(
         Missing(fcLength, "the " + TcMethodToStr(segment.Method) + " method runs along a length"));
+  // A channel's bottom width and side slopes may be 0 (a vee, upright sides), which a blank is not.
+  if (segment.Method == TTcMethod::Trap)
+    for (const TSegColumn column : {fcWidth, fcZleft, fcZright})
+      if (Cell(column).empty())
+        throw EcsvError(Missing(column, "the Trap method runs on it (0 for a vee or upright sides)"));
   // Lag needs its subcatchment's curve number, which the sub-area table gives.
   if (auto* lag = dynamic_cast<TTcLag*>(&segment)) {
     if (!(segment.Slope > 0) && !(lag->Clength > 0 && lag->Cinterval > 0))

@@ -54,6 +54,28 @@ std::string SectionName(const std::string& line) {
   return UpperCase(name);
 }
 
+// Whether a section's name is one the import reads spelt otherwise: the same letters, whatever
+// stands between them ("STORM-ANALYSIS:"), or letters two edits or fewer from them, a letter left
+// out, put in, changed or two swapped ("STORM ANALYSES:", "RAINFALL DISTRUBUTION:"). The names
+// the format gives its other sections are further from both than that.
+bool ResemblesSectionName(const std::string& name, const std::string& read) {
+  const std::string a = LettersOnly(name), b = LettersOnly(read);
+  if (a == b) return true;
+  constexpr std::size_t MostEdits = 2;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > MostEdits) return false;
+  // Edits between the two, with a swap of two letters side by side as one.
+  std::vector<std::vector<std::size_t>> edits(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) edits[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) edits[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t& d = edits[i][j];
+      d = std::min({edits[i - 1][j] + 1, edits[i][j - 1] + 1, edits[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d = std::min(d, edits[i - 2][j - 2] + 1);
+    }
+  return edits[a.size()][b.size()] <= MostEdits;
+}
+
 // A row of a section: its first field blank. A line with text in its first ten columns (a note
 // such as "* depth from NOAA Atlas 14") is no row.
 bool IsRow(const std::string& line) { return Field(line, 0).empty(); }
@@ -99,10 +121,10 @@ private:
   // its line.
   void RefuseBareSectionName(int line) const {
     const std::string bare = SectionName(Lines[static_cast<std::size_t>(line)]);
-    if (bare == "STORM ANALYSIS" || bare == "RAINFALL DISTRIBUTION")
-      throw FailureAt(line, Trim(Lines[static_cast<std::size_t>(line)]) +
-                                " is a section's name without its colon: write it " +
-                                Trim(Lines[static_cast<std::size_t>(line)]) + ":");
+    if (bare == "STORM ANALYSIS" || bare == "RAINFALL DISTRIBUTION") {
+      const std::string shown = MarkControlCharacters(Trim(Lines[static_cast<std::size_t>(line)]));
+      throw FailureAt(line, shown + " is a section's name without its colon: write it " + shown + ":");
+    }
   }
   // Makes the section's next row current: blank lines are passed over wherever they stand (a
   // blank line inside a table does not end it), and a line that is no row is reported. False at
@@ -176,9 +198,9 @@ void TWinTR20Reader::Run() {
       // Passed over, a storm section spelt another way would import no storm, said as one the
       // import does not take.
       for (const char* read : {"STORM ANALYSIS:", "RAINFALL DISTRIBUTION:"})
-        if (LettersOnly(name) == LettersOnly(read))
-          throw FailureAt(Current, Trim(line) + " is no section name the import reads; it resembles " + read +
-                                       ", which holds what the import takes: write it so");
+        if (ResemblesSectionName(name, read))
+          throw FailureAt(Current, MarkControlCharacters(Trim(line)) + " is no section name the import reads; it resembles " +
+                                       read + ", which holds what the import takes: write it so");
       skippedUnitHydrograph |= name == UnitHydrographHeader;
       ReportNotProcessed();
       const int header = Current;
@@ -186,6 +208,9 @@ void TWinTR20Reader::Run() {
       SectionsSkipped.push_back(Trim(line) + " lines " + IntToStr(header + 1) + "-" + IntToStr(Current + 1));
     }
   }
+  // A file cut inside a section the import passes over lost what came after the cut as surely as
+  // one cut inside a storm row: the file has no end mark, so its last line's end is the proof.
+  if (!IsBlank(Lines.back())) RefuseCutLine(static_cast<int>(Lines.size()) - 1);
   SettleStormDistributions();
   Current = -1;
   SpanTheStorms();

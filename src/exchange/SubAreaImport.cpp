@@ -120,8 +120,9 @@ public:
     // Sized once: grown by doubling, the lines of a table of thousands would be held twice over
     // while they move, with the project's new subcatchments beside them.
     Lines.reserve(Table.Records.size());
+    Row.Column = Columns.Number;
     ForEachDataRecord(
-        Table, Values, [this](const TCsvRecord& record) { CheckLine(record.LineNumber); },
+        Table, Values, Row, [this](const TCsvRecord& record) { CheckLine(record.LineNumber); },
         [this](int lineNumber, const std::string& message) { Skip(lineNumber, message); });
     // Every line is read: its text is no longer needed while the subcatchments are made.
     std::vector<TCsvRecord>().swap(Table.Records);
@@ -166,6 +167,7 @@ private:
   const TSubAreaColumns Columns;
   TRowKeys RowKeys;
   TCSVValues Values;
+  TRowNumber Row;
   // The accepted lines in file order.
   std::vector<TSubAreaLine> Lines;
   TLineTexts Texts;
@@ -200,9 +202,16 @@ void TSubAreaImport::CheckLine(int lineNumber) {
       throw EcsvError("Invalid " + std::string(column->Heading) + " value:  " + cell + " (" +
                       (column->Positive ? std::string("above 0") : RangeText(*column->Quantity)) + ")");
   }
+  // A curve number of 1 or less is none (0.98 written for 98, or 0): taken as a blank, it was
+  // replaced from the ground-cover table and the written value vanished without a word.
+  if (const std::string cn = Cell(Columns.CN);
+      !cn.empty() && Project.RunoffMethod != TRunoffMethod::Rational && !(line.CN > 1))
+    throw EcsvError("Invalid CN value:  " + cn +
+                    " (above 1: a curve number of 1 or less is none; a blank cell takes the ground-cover table's)");
   if (number.empty()) {
-    if (Options.NumberRequired) throw EcsvError("Missing node number");
-    return;
+    if (!Options.NumberRequired) return;
+    const std::string under = Row.UnderText();
+    throw EcsvError("Missing node number" + (under.empty() ? std::string() : ": " + under));
   }
   const int rowNumber = RowNumberCell(Values, Columns.RowNumber, Table.Headings);
   if (TNode* node = Project.FindNode(number)) {
@@ -340,16 +349,13 @@ void TSubAreaImport::Skip(int lineNumber, const std::string& message) {
   const std::string number = CsvCellForMessage(Values, Columns.Number);
   text += number.empty() ? " " + CsvCellForMessage(Values, Columns.Cover) : " Node " + number;
   text += " : " + message;
-  // The subcatchment the line names takes none of its lines: one rebuilt without this line would
-  // lose its area unseen.
-  const std::string held =
-      SubcatToHold(Project, RawCsvCell(Values, Columns.Number), Options.VerifyOnly);
-  if (!held.empty()) text += " (" + HoldText(Project, held) + ")";
-  Skipped.Add(Lines.size(), text, held, LineName(lineNumber, areaID, true));
-  ReportImport("Warning: " + text,
+  // A drawing's table gives a piece outside every subcatchment no number: it stands under none.
+  const std::string holding = Skipped.Add(Project, Lines.size(), text, Options.NumberRequired ? Row.Named() : Row.Own,
+                                          Options.VerifyOnly, LineName(lineNumber, areaID, true));
+  ReportImport("Warning: " + text + (holding.empty() ? std::string() : " (" + holding + ")"),
                (Options.Drawing.empty() ? "lines of " + ExtractFileName(Table.FileName) : "pieces of " + Options.Drawing) +
                    " are skipped",
-               LineName(lineNumber, areaID) + (held.empty() ? std::string() : " (" + HoldText(Project, held) + ")"));
+               LineName(lineNumber, areaID) + (holding.empty() ? std::string() : " (" + holding + ")"));
 }
 
 void TSubAreaImport::Apply(TTouchedSubcats& touched) {

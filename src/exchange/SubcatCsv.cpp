@@ -191,16 +191,6 @@ TStringList FileTextLines(std::string& bytes, std::map<int, std::string>& faults
   return lines;
 }
 
-// The kind of unit a heading over values of the quantity may give: its unit type, and for a slope,
-// a side slope or a share of a whole, the ratio it is.
-TUnitKind UnitKindOfQuantity(TQuantity quantity) {
-  TUnitKind kind{UnitTypeOfQuantity(quantity), TRatioKind::None};
-  if (quantity == TQuantity::Slope) kind.Ratio = TRatioKind::RiseOverRun;
-  if (quantity == TQuantity::SideSlope) kind.Ratio = TRatioKind::RunOverRise;
-  if (quantity == TQuantity::AreaShare || quantity == TQuantity::Fraction) kind.Ratio = TRatioKind::Share;
-  return kind;
-}
-
 // The unit type of the column of a heading key: a number column's quantity's (a number without a
 // quantity, a position or row number, takes no unit); nothing for text.
 std::optional<TUnitKind> ColumnUnitType(std::span<const TTableColumn> columns, const std::string& key) {
@@ -212,9 +202,12 @@ std::optional<TUnitKind> ColumnUnitType(std::span<const TTableColumn> columns, c
 
 // How the file writes its decimals, decided once from every number cell it holds: read cell by
 // cell, "2,000" would be two thousand beside a "0,500" read as a half. A file showing decimal
-// commas and no decimal point reads every comma of a number as its decimal mark, said with the
-// line that shows it and the lines whose commas could have grouped thousands; one showing both
-// marks is refused naming a line of each.
+// commas and no decimal point reads every comma of a number as its decimal mark and every point
+// as grouping its thousands, said with the line that shows it and the numbers whose marks could
+// have been the other; one showing both marks is refused naming a line of each. A file showing
+// neither reads numbers such as "2,000" with a thousands separator and "8.094" with a decimal
+// point, as a spreadsheet of that locale writes them, saying so with the numbers so read, unless
+// its numbers may be read either way: refused, naming them.
 void DecideDecimalMark(TCsvTable& table, std::span<const TTableColumn> columns) {
   std::vector<bool> numeric;
   std::size_t lastNumeric = 0;
@@ -227,8 +220,13 @@ void DecideDecimalMark(TCsvTable& table, std::span<const TTableColumn> columns) 
     numeric.push_back(number);
   }
   if (std::find(numeric.begin(), numeric.end(), true) == numeric.end()) return;
-  std::optional<std::pair<int, std::string>> comma, point;
-  std::vector<std::pair<int, std::string>> grouped;
+  struct TNumberCell {
+    int Line;
+    std::string Text;  // as a message quotes it
+    TDecimalMark Mark;
+  };
+  std::optional<TNumberCell> comma, point;
+  std::vector<TNumberCell> grouped;  // in file order: commas or points that may group thousands
   // The number cells are looked at where they stand in each line: the lines are split into their
   // cells once, when they are checked.
   std::string text;
@@ -236,54 +234,88 @@ void DecideDecimalMark(TCsvTable& table, std::span<const TTableColumn> columns) 
     ForEachCsvCellView(table.Records[r].Text, lastNumeric, [&](std::size_t i, std::string_view view) {
       if (!numeric[i]) return;
       text.assign(view);
-      const auto cell = [&] { return std::pair<int, std::string>{table.Records[r].LineNumber, CsvCellForMessage({text}, 0)}; };
-      switch (DecimalMarkOf(text)) {
+      TDecimalMark mark = TDecimalMark::None;
+      try {
+        mark = DecimalMarkOf(CsvCellAsShown(text));
+      } catch (const EcsvError&) {
+        return;  // its line's check names it
+      }
+      const TNumberCell cell{table.Records[r].LineNumber, CsvCellForMessage({CsvCellAsShown(text)}, 0), mark};
+      switch (mark) {
         case TDecimalMark::Comma:
-          if (!comma) comma = cell();
+          if (!comma) comma = cell;
           break;
         case TDecimalMark::Point:
-          if (!point) point = cell();
+          if (!point) point = cell;
           break;
-        case TDecimalMark::Grouped: grouped.push_back(cell()); break;
+        case TDecimalMark::Grouped:
+        case TDecimalMark::GroupedPoints: grouped.push_back(cell); break;
         case TDecimalMark::None: break;
       }
     });
   }
-  const auto at = [](const std::pair<int, std::string>& cell) { return "line " + IntToStr(cell.first) + ": " + cell.second; };
-  const auto SayGroupedReadings = [&](bool decimalComma) {
+  const auto at = [](const TNumberCell& cell) { return "line " + IntToStr(cell.Line) + ": " + cell.Text; };
+  const auto count = [](const TNumberCell& cell, char mark) { return std::count(cell.Text.begin(), cell.Text.end(), mark); };
+  const auto sayReadings = [&](bool decimalComma) {
     // With a decimal comma, a number of two commas ("1,306,800") is no number at all, which its
-    // line's check refuses; read with thousands separators, it is one.
+    // line's check refuses; with a decimal point, one of two points ("1.306.800") is none.
     std::size_t said = 0;
-    for (const auto& number : grouped) {
-      if (decimalComma && std::count(number.second.begin(), number.second.end(), ',') > 1) continue;
+    for (const TNumberCell& number : grouped) {
+      if (count(number, decimalComma ? ',' : '.') > 1) continue;
       if (said == 20) {
         table.DecimalNote += ", ...";
         break;
       }
       table.DecimalNote += (said++ == 0 ? "; so " : ", ") + at(number) + " reads as " +
-                           FloatToStrG(StrToFloatLoose(decimalComma ? DecimalPointText(number.second) : number.second));
+                           FloatToStrG(StrToFloatLoose(decimalComma ? DecimalPointText(number.Text) : number.Text));
     }
   };
-  // Numbers such as "2,000" alone, beside no decimal mark, read with a thousands separator as a
-  // spreadsheet of that locale writes them; a decimal-comma save showing three decimals looks
-  // the same, so the reading is said with the cells it changes.
-  if (!comma && !point && !grouped.empty()) {
-    table.DecimalNote = ExtractFileName(table.FileName) +
-                        ": the numbers are read with a thousands separator, as no number in the file shows a "
-                        "decimal mark";
-    SayGroupedReadings(false);
-    table.DecimalNote += ". Where they are decimal commas, give one number a decimal comma of its own (0,5)";
-    return;
-  }
-  if (!comma) return;
-  if (point)
+  const auto readWithDecimalComma = [&](const std::string& why) {
+    for (TCSVHeading& heading : table.Headings) heading.DecimalComma = true;
+    const bool points = std::any_of(grouped.begin(), grouped.end(), [](const TNumberCell& cell) { return cell.Mark == TDecimalMark::GroupedPoints; });
+    table.DecimalNote = ExtractFileName(table.FileName) + ": the numbers are read with a decimal comma" +
+                        (points ? " and points grouping their thousands" : "") + ", as " + why;
+    sayReadings(true);
+  };
+  if (comma && point)
     throw Exception("The numbers are written with a decimal comma (" + at(*comma) + ") and with a decimal point (" +
                     at(*point) + "), and which a comma is cannot be told: save the table with one decimal mark\rin " +
                     table.FileName);
-  for (TCSVHeading& heading : table.Headings) heading.DecimalComma = true;
-  table.DecimalNote = ExtractFileName(table.FileName) + ": the numbers are read with a decimal comma, as " + at(*comma) +
-                      " shows";
-  SayGroupedReadings(true);
+  if (comma) return readWithDecimalComma(at(*comma) + " shows");
+  if (point || grouped.empty()) return;
+  const auto byPoints = [](const TNumberCell& cell) { return cell.Mark == TDecimalMark::GroupedPoints; };
+  const auto byCommas = [](const TNumberCell& cell) { return cell.Mark == TDecimalMark::Grouped; };
+  const auto points = std::find_if(grouped.begin(), grouped.end(), byPoints);
+  const auto commas = std::find_if(grouped.begin(), grouped.end(), byCommas);
+  // Numbers such as "2,000" alone, beside no decimal mark, read with a thousands separator as a
+  // spreadsheet of that locale writes them; a decimal-comma save showing three decimals looks
+  // the same, so the reading is said with the cells it changes.
+  if (points == grouped.end()) {
+    table.DecimalNote = ExtractFileName(table.FileName) +
+                        ": the numbers are read with a thousands separator, as no number in the file shows a "
+                        "decimal mark";
+    sayReadings(false);
+    table.DecimalNote += ". Where they are decimal commas, give one number a decimal comma of its own (0,5)";
+    return;
+  }
+  // A number of two points groups its thousands by them, as no decimal one does.
+  const auto twoPoints = std::find_if(grouped.begin(), grouped.end(), [&](const TNumberCell& cell) { return count(cell, '.') > 1; });
+  if (commas == grouped.end() && twoPoints != grouped.end()) return readWithDecimalComma(at(*twoPoints) + " shows");
+  // Points alone, each a shortest decimal (as a save of decimal numbers writes them, this
+  // program's exports among them: "8.094", never "8.090"), read as decimal points. Trailing zeros
+  // ("87.120") are a format of three decimals or the thousands of a whole number alike, and
+  // commas beside them group the thousands the points would be decimals of: which cannot be told.
+  const auto padded = std::find_if(grouped.begin(), grouped.end(), [&](const TNumberCell& cell) { return byPoints(cell) && cell.Text.back() == '0'; });
+  if (commas != grouped.end() || padded != grouped.end() || twoPoints != grouped.end())
+    throw Exception("The numbers may group their thousands by points or show three decimals (" +
+                    at(padded != grouped.end() ? *padded : *points) + (commas != grouped.end() ? ", " + at(*commas) : std::string()) +
+                    "), and no number in the file shows a decimal mark that tells which: write one number with "
+                    "its decimal mark otherwise (87.12 or 0,5), or the whole numbers without a thousands "
+                    "separator\rin " + table.FileName);
+  table.DecimalNote = ExtractFileName(table.FileName) +
+                      ": the numbers are read with a decimal point, as no number in the file shows another mark";
+  sayReadings(false);
+  table.DecimalNote += ". Where the points group thousands, write the numbers without them";
 }
 
 bool HoldsTableData(const TSubcat& subcat, uint8_t tables) {
@@ -363,6 +395,22 @@ void TProject::ImportFlowSegments(const std::string& fileName) {
 
 // ---- Shared pieces ----
 
+TUnitKind UnitKindOfQuantity(TQuantity quantity) {
+  TUnitKind kind{UnitTypeOfQuantity(quantity), TRatioKind::None};
+  if (quantity == TQuantity::Slope) kind.Ratio = TRatioKind::RiseOverRun;
+  if (quantity == TQuantity::SideSlope) kind.Ratio = TRatioKind::RunOverRise;
+  if (quantity == TQuantity::AreaShare || quantity == TQuantity::Fraction) kind.Ratio = TRatioKind::Share;
+  return kind;
+}
+
+namespace {
+// The record in place on this thread; none when no import keeps one.
+TImportRecordScope*& ActiveImportRecord() {
+  thread_local TImportRecordScope* record = nullptr;
+  return record;
+}
+}  // namespace
+
 TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
                        const std::string& defaultFile, const std::string& tableName,
                        std::span<const TTableColumn> columns) {
@@ -376,6 +424,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   table.LastLineCut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   JoinCrRunsBeforeLf(bytes);
   TStringList lines = FileTextLines(bytes, table.LineFaults);
+  if (ActiveImportRecord()) ActiveImportRecord()->Files.push_back(table.FileName);
   table.LastLine = static_cast<int>(lines.size());
   table.Records = JoinCsvRecords(std::move(lines));
   if (table.Records.size() < 2)
@@ -397,6 +446,7 @@ TCsvTable ReadCsvTable(const TProject& project, const std::string& fileName,
   table.HeadingCells = CountCsvCells(table.Records.front().Text);
   for (const TCSVHeading& heading : table.Headings) {
     if (heading.Inverse) table.InverseColumns.emplace_back(Trim(heading.Heading), Trim(heading.Units));
+    if (heading.OwnRatio) table.OwnRatioColumns.emplace_back(Trim(heading.Heading), Trim(heading.Units));
     if (!Trim(heading.Units).empty()) continue;
     for (const TTableColumn& column : columns)
       if (column.Read && column.Quantity && LettersOnly(column.Heading) == heading.Key)
@@ -414,12 +464,43 @@ int FindTableColumn(const TCsvTable& table, const std::string& heading, bool req
   }
 }
 
-void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
+std::string TRowNumber::UnderText() const {
+  if (!Own.empty() || Above.empty()) return {};
+  return "the line stands under Subcat " + MarkControlCharacters(Above) + " of line " + IntToStr(AboveLine) +
+         ", as a sheet with merged cells saves the rows after a subcatchment's first: give each row its node number";
+}
+
+namespace {
+// A quote left open takes the lines after it into its cell: a line refused so is named with every
+// line it took in, as those are not read either.
+std::string LinesTakenIn(const TCsvRecord& record) {
+  const auto breaks = std::count(record.Text.begin(), record.Text.end(), '\n');
+  if (breaks == 0) return {};
+  const std::string first = IntToStr(record.LineNumber), last = IntToStr(record.LineNumber + breaks);
+  return " (the quote opened in line " + first + " closes in line " + last + ": lines " + first + "-" + last +
+         " are read as one line, and none of them is taken)";
+}
+}  // namespace
+
+void ForEachDataRecord(const TCsvTable& table, TCSVValues& values, TRowNumber& row,
                        const std::function<void(const TCsvRecord&)>& checkLine,
                        const std::function<void(int lineNumber, const std::string& message)>& skipped) {
+  row.Own.clear();
+  row.Above.clear();
   for (std::size_t r = 1; r < table.Records.size(); ++r) {
     const TCsvRecord& record = table.Records[r];
     ParseCsvValues(record.Text, values);
+    // The number the row gives, or the one above it that it stands under.
+    if (!row.Own.empty()) {
+      row.Above = row.Own;
+      row.AboveLine = table.Records[r - 1].LineNumber;
+    }
+    const std::string own = RawCsvCell(values, row.Column);
+    try {
+      row.Own = CsvCellAsShown(own);
+    } catch (const EcsvError&) {
+      row.Own = TrimAllBlanks(own);
+    }
     const int nextLine = r + 1 < table.Records.size() ? table.Records[r + 1].LineNumber : table.LastLine + 1;
     const auto fault = table.LineFaults.lower_bound(record.LineNumber);
     if (fault != table.LineFaults.end() && fault->first < nextLine) {
@@ -429,7 +510,7 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
       continue;
     }
     // A spreadsheet's cleared row keeps its commas: it holds nothing.
-    if (std::all_of(values.begin(), values.end(), [](const std::string& cell) { return TrimAllBlanks(cell).empty(); }))
+    if (std::all_of(values.begin(), values.end(), [](const std::string& cell) { return IsBlankCsvCell(cell); }))
       continue;
     try {
       // Read on, the cell would be taken for what the cells after it were meant to be.
@@ -453,7 +534,7 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
                           " looks like a number written with a thousands separator, which is two cells "
                           "unless it is quoted");
       for (std::size_t column = table.Headings.size(); column < values.size(); ++column)
-        if (!TrimAllBlanks(values[column]).empty())
+        if (!IsBlankCsvCell(values[column]))
           throw EcsvError("Value past the last column: " + CsvCellForMessage(values, static_cast<int>(column)));
       // The cells past the heading's are empty here.
       if (cells > table.HeadingCells) {
@@ -463,7 +544,7 @@ void ForEachDataRecord(const TCsvTable& table, TCSVValues& values,
       }
       checkLine(record);
     } catch (const EcsvError& error) {
-      skipped(record.LineNumber, error.Message);
+      skipped(record.LineNumber, error.Message + LinesTakenIn(record));
     } catch (const Exception& error) {
       throw Exception(CsvLineMessage(error.Message, record.LineNumber, table.FileName), error.HelpContext);
     }
@@ -474,11 +555,9 @@ std::string CsvCellForMessage(const TCSVValues& values, int column) {
   if (column < 0 || column >= static_cast<int>(values.size())) return {};
   std::string cell = TrimAllBlanks(values[static_cast<std::size_t>(column)]);
   for (char& c : cell)
-    if (c == '\n' || c == '\r')
-      c = '|';
-    else if (static_cast<unsigned char>(c) < ' ')
-      c = '?';  // a NUL or tab would cut or hide the message
-  return cell;
+    if (c == '\n' || c == '\r') c = '|';
+  // A NUL or tab would cut or hide the message, a no-break space pass for a blank.
+  return MarkControlCharacters(cell);
 }
 
 std::string RawCsvCell(const TCSVValues& values, int column) {
@@ -492,7 +571,7 @@ std::string CsvNodeNumber(const std::string& cell) {
   // Kept, such a character would make a second subcatchment beside the one the user reads, and
   // leave that one to be deleted as not named.
   if (const std::string hidden = FirstHiddenCharacter(cell); !hidden.empty())
-    throw EcsvError("Invalid node number: " + cell + " holds " + hidden +
+    throw EcsvError("Invalid node number: " + MarkControlCharacters(cell) + " holds " + hidden +
                     ", a character nobody sees (a zero-width or no-break space, or a format character, as "
                     "text pasted from a web page or a document may hold): the number reads as " +
                     TextAsSeen(cell));
@@ -584,13 +663,13 @@ std::string TRowKeys::ContentKey(const TCSVValues& values, const std::vector<std
     if (FKeyed[column]->Kind == TColumnKind::Number) {
       // By value, as the line reads it: a blank is what a table gave it, else 0 ("none"); -0 is 0.
       double value = GetCsvNumber(values, static_cast<int>(column), FHeadings, 0) + 0.0;
-      if (TrimAllBlanks(RawCsvCell(values, static_cast<int>(column))).empty())
+      if (CsvCellAsShown(RawCsvCell(values, static_cast<int>(column))).empty())
         for (const auto& [heading, number] : filled)
           if (LettersOnly(heading) == FHeadings[column].Key) value = number + 0.0;
       char digits[32];
       key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     } else {
-      key += UpperCase(TrimAllBlanks(RawCsvCell(values, static_cast<int>(column))));
+      key += UpperCase(CsvCellAsShown(RawCsvCell(values, static_cast<int>(column))));
     }
     key += '\x1F';
   }
@@ -640,22 +719,35 @@ std::vector<std::size_t> RowOrder(std::size_t count, const std::function<std::st
   return applied;
 }
 
-std::string SubcatToHold(const TProject& project, const std::string& numberCell, bool verifyOnly) {
-  if (verifyOnly) return {};
-  // The subcatchment as the user reads the cell, whatever it holds that nobody sees.
-  const std::string number = TextAsSeen(numberCell);
-  if (number.empty()) return {};
-  for (char c : number)
-    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') return {};
-  if (const TNode* node = project.FindNode(number)) return dynamic_cast<const TSubcat*>(node) ? number : std::string();
-  // A new subcatchment is made only by a number that holds a digit.
-  const bool digit = std::any_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-  return digit ? number : std::string();
+std::vector<std::string> SubcatsToHold(const TProject& project, const std::string& numberCell, bool verifyOnly) {
+  std::vector<std::string> held;
+  if (verifyOnly) return held;
+  // The subcatchment as the user reads the cell, whatever it holds that nobody sees: a thin or
+  // no-break space inside it reads as a space, or as none; a text formula not whole (="1S"x), as
+  // the text it opens with.
+  std::vector<std::string> readings = {TextAsSeen(numberCell), TextWithoutOtherBlanks(numberCell)};
+  if (const std::string shown = TrimAllBlanks(numberCell); shown.starts_with("=\""))
+    readings.push_back(TextAsSeen(shown.substr(2, shown.find('"', 2) - 2)));
+  for (const std::string& number : readings) {
+    if (number.empty() || std::any_of(held.begin(), held.end(), [&](const std::string& n) { return SameText(n, number); }))
+      continue;
+    if (std::any_of(number.begin(), number.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7F'; }))
+      continue;
+    if (const TNode* node = project.FindNode(number)) {
+      if (dynamic_cast<const TSubcat*>(node)) held.push_back(number);
+      continue;
+    }
+    // A new subcatchment is made only by a number that holds a digit.
+    if (std::any_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) held.push_back(number);
+  }
+  return held;
 }
 
-std::string HoldText(const TProject& project, const std::string& number) {
-  if (number.empty()) return {};
-  return "Subcat " + number + (project.FindNode(number) ? " kept as it was" : " not made");
+std::string HoldText(const TProject& project, const std::vector<std::string>& numbers) {
+  std::string text;
+  for (const std::string& number : numbers)
+    text += (text.empty() ? "Subcat " : " and Subcat ") + number + (project.FindNode(number) ? " kept as it was" : " not made");
+  return text;
 }
 
 int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched) {
@@ -675,10 +767,16 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
   return static_cast<int>(doomed.size());
 }
 
-void TSkippedLines::Add(std::size_t acceptedBefore, const std::string& text, const std::string& held,
-                        const std::string& where) {
-  FMessages.emplace_back(acceptedBefore, text);
-  if (!held.empty()) FHeld.emplace_back(held, where);
+std::string TSkippedLines::Add(const TProject& project, std::size_t acceptedBefore, std::string text,
+                               const std::string& numberCell, bool verifyOnly, const std::string& where) {
+  // The subcatchment the line names takes none of its lines: one rebuilt without this line would
+  // lose its area, or its time of concentration, unseen.
+  const std::vector<std::string> held = SubcatsToHold(project, numberCell, verifyOnly);
+  const std::string holding = HoldText(project, held);
+  if (!holding.empty()) text += " (" + holding + ")";
+  FMessages.emplace_back(acceptedBefore, std::move(text));
+  for (const std::string& number : held) FHeld.emplace_back(number, where);
+  return holding;
 }
 
 void TSkippedLines::Hold(TTouchedSubcats& touched) const {
@@ -708,28 +806,28 @@ bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::st
   const std::string file = lineInFile.substr(std::min(line.size(), lineInFile.size()));
   std::string named = where->ends_with(file) ? line : lineInFile;
   if (!named.empty()) named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
-  PostImportMessage(project, named + " not applied: " + HoldText(project, number) + " (" + *where + " skipped)");
+  PostImportMessage(project, named + " not applied: " + HoldText(project, {number}) + " (" + *where + " skipped)");
   return true;
 }
-
-namespace {
-TImportRecordScope*& ActiveImportRecord() {
-  thread_local TImportRecordScope* record = nullptr;
-  return record;
-}
-}  // namespace
 
 TImportRecordScope::TImportRecordScope() : Previous(ActiveImportRecord()) { ActiveImportRecord() = this; }
 TImportRecordScope::~TImportRecordScope() { ActiveImportRecord() = Previous; }
 
-std::string WriteImportRecord(const TProject& project, const TImportRecordScope& record, const std::string& failure,
-                              bool append) {
+std::string ImportRecordHeading(const std::string& operation, const std::vector<std::string>& files) {
+  std::string heading = operation;
+  for (std::size_t i = 0; i < files.size(); ++i) heading += (i == 0 ? " of " : " and ") + files[i];
+  return heading + ":";
+}
+
+std::string WriteImportRecord(const TProject& project, const std::string& heading, const TImportRecordScope& record,
+                              const std::string& failure, bool append) {
   if (project.Name.empty()) return {};
   const std::string log = DrawingImportLogName(project);
   TStringList lines;
   std::error_code error;
   if (append && FileExists(log) && !std::filesystem::is_symlink(log, error))
     lines = SplitTextLines(ReadFileToString(log));
+  lines.push_back(heading);
   // A message breaks its lines with lone CRs, as the dialogs show them: each is a line of the log.
   for (const std::string& message : record.Lines) {
     const TStringList parts = SplitCp1252Lines(message);
@@ -778,6 +876,12 @@ void PostLastLine(TProject& project, const TCsvTable& table) {
   for (const auto& [heading, unit] : table.InverseColumns)
     PostImportMessage(project, ExtractFileName(table.FileName) + ": the heading " + heading + " gives " + unit +
                                    ", the inverse of the column's ratio: its values are read as their inverse (50 as 0.02)");
+  // A bank in ft/ft may be given either way round: the reading is said, as a near-vertical bank
+  // and a flat one would both run.
+  for (const auto& [heading, unit] : table.OwnRatioColumns)
+    PostImportMessage(project, ExtractFileName(table.FileName) + ": the heading " + heading + " gives " + unit +
+                                   ", which names no direction: its values are read as the column's own ratio, "
+                                   "horizontal/vertical (3 as 3 H:V)");
   if (!table.DecimalNote.empty()) PostImportMessage(project, table.DecimalNote);
   PostImportMessage(
       project, ExtractFileName(table.FileName) + " read to its last line, line " + IntToStr(table.LastLine));

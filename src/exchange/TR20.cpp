@@ -46,7 +46,7 @@ int CardInteger(const std::string& line, int first, int last, int blank) {
 double FieldNumber(const std::string& text) {
   const std::string number = Trim(text);
   if (number.empty()) return 0;
-  const ECardField invalid("Invalid number '" + number + "'");
+  const ECardField invalid("Invalid number '" + MarkControlCharacters(number) + "'");
   // StrToFloatLoose drops thousands separators, which these files never hold.
   if (number.find(',') != std::string::npos) throw invalid;
   double value = 0;

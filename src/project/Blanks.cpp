@@ -86,16 +86,43 @@ std::string FirstHiddenCharacter(const std::string& text) {
   return {};
 }
 
-std::string TextAsSeen(const std::string& text) {
+namespace {
+
+// The text with its invisible characters taken out, its ASCII blanks made spaces and its other
+// blanks made spaces or taken out, trimmed.
+std::string VisibleText(const std::string& text, bool otherBlanksAsSpaces) {
   std::string visible;
   for (std::size_t pos = 0; pos < text.size();) {
     char32_t code = 0;
     const std::size_t length = CharacterAt(text, pos, code);
-    if (IsUnicodeBlank(code))
-      visible += ' ';
-    else if (!IsInvisibleCharacter(code))
+    if (IsUnicodeBlank(code)) {
+      if (code <= ' ' || otherBlanksAsSpaces) visible += ' ';
+    } else if (!IsInvisibleCharacter(code)) {
       visible.append(text, pos, length);
+    }
     pos += length;
   }
   return Trim(visible);
+}
+
+}  // namespace
+
+std::string TextAsSeen(const std::string& text) { return VisibleText(text, true); }
+
+std::string TextWithoutOtherBlanks(const std::string& text) { return VisibleText(text, false); }
+
+std::string MarkHiddenCharacters(const std::string& text) {
+  std::string shown;
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t code = 0;
+    const std::size_t length = CharacterAt(text, pos, code);
+    // A control character is a mark of its own (MarkControlCharacters); a mark stays as it stands.
+    const bool hidden = code >= 0x80 && (IsInvisibleCharacter(code) || IsUnicodeBlank(code));
+    if (hidden && length == 1)
+      shown += "<" + CodePointName(code) + ">";
+    else
+      shown.append(text, pos, length);
+    pos += length;
+  }
+  return shown;
 }

@@ -21,3 +21,10 @@ std::string FirstHiddenCharacter(const std::string& text);
 // The text as a reader sees it: every invisible character (and its mark) taken out, blanks of
 // every kind made ASCII spaces, trimmed.
 std::string TextAsSeen(const std::string& text);
+// The text as TextAsSeen reads it, but with the blanks other than ASCII ones taken out rather than
+// made spaces: a thin or no-break space inside "1 S" may not be seen as a space at all.
+std::string TextWithoutOtherBlanks(const std::string& text);
+// The text for a message: every invisible character and every blank other than the ASCII space
+// shown as its code point ("1<U+00A0>S"), as a character Windows-1252 has no form for is marked,
+// so that none passes for a blank or for nothing.
+std::string MarkHiddenCharacters(const std::string& text);

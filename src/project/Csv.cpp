@@ -23,6 +23,9 @@ std::string ColumnName(int column, const TCSVHeadings& headings) {
   return "column " + IntToStr(column + 1);
 }
 
+// Whether the text holds blanks of any kind alone.
+bool IsBlankText(std::string_view text) { return text.empty() || TrimAllBlanks(std::string(text)).empty(); }
+
 // The quoted field whose opening quote stands at start: its text with doubled quotes made single,
 // and the position just after the closing quote (npos: unclosed).
 std::string UnquoteField(const std::string& text, std::size_t start, std::size_t& end) {
@@ -60,7 +63,14 @@ std::string NextQuotedCsvField(const std::string& text, std::size_t& pos, bool s
     field = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
   } else {
     field = UnquoteField(text, pos, end);
-    if (end != std::string::npos) end = text.find(',', end);
+    if (end != std::string::npos) {
+      const std::size_t closed = end;
+      end = text.find(',', closed);
+      // What follows the closing quote is the field's too, as a spreadsheet reads it: a heading
+      // written "Area" (acres) gives its unit. Blanks alone there are none of its text.
+      const std::size_t restLength = end == std::string::npos ? std::string::npos : end - closed;
+      if (!IsBlankText(std::string_view(text).substr(closed, restLength))) field.append(text, closed, restLength);
+    }
   }
   pos = end == std::string::npos ? size : end + 1;
   return field;
@@ -178,7 +188,7 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
     if (text.empty()) break;  // an empty heading cell ends the headings
     TCSVHeading heading;
     heading.Units = TakeParens(text);
-    heading.Heading = text;
+    heading.Heading = Trim(text);  // the blank before a unit taken off is no part of the name
     heading.Key = LettersOnly(text);
     const std::optional<TUnitKind> type = unitTypeOf ? unitTypeOf(heading.Key) : std::nullopt;
     if (!type)
@@ -187,32 +197,27 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
       const TDataUnits units = ParseDataUnitsOf(calcUnits, heading.Units, *type, OneLineText(text));
       heading.Factor = units.Multiplier;
       heading.Inverse = units.Inverse;
+      heading.OwnRatio = units.OwnRatio;
     }
     headings.push_back(std::move(heading));
   }
 }
 
 std::string DecimalPointText(const std::string& cell) {
-  if (cell.find(',') == std::string::npos) return cell;
+  // Every point of a number written with a decimal comma groups its thousands ("87.120" is
+  // 87120), with a comma or without one.
   std::string number;
   for (char c : cell)
     if (c != '.') number += c == ',' ? '.' : c;
   return number;
 }
 
-TDecimalMark DecimalMarkOf(const std::string& cell) {
-  const std::string number = TrimAllBlanks(cell);
-  // A cell of other characters ("$1,000", "n/a") is no number of either form: its line refuses it.
-  if (number.find_first_not_of("0123456789+-.,eE") != std::string::npos) return TDecimalMark::None;
-  const std::size_t comma = number.rfind(',');
-  const std::size_t point = number.rfind('.');
-  if (comma == std::string::npos) return point == std::string::npos ? TDecimalMark::None : TDecimalMark::Point;
-  // A point after the last comma is the decimal point of a number grouped by commas; a comma
-  // after the last point, that of one grouped by points.
-  if (point != std::string::npos) return point > comma ? TDecimalMark::Point : TDecimalMark::Comma;
-  // Commas that group thousands: a first group of one to three digits not led by a 0, then groups
-  // of three. Any other comma is a decimal one ("2,5", "0,500", "1,5e3").
-  std::size_t start = number[0] == '-' || number[0] == '+' ? 1 : 0;
+namespace {
+
+// Whether each separator of the number groups thousands: a first group of one to three digits not
+// led by a 0, then groups of three, and nothing else.
+bool GroupsThousands(const std::string& number, char separator) {
+  const std::size_t start = number[0] == '-' || number[0] == '+' ? 1 : 0;
   std::size_t group = 0;
   bool first = true;
   for (std::size_t i = start; i <= number.size(); ++i) {
@@ -220,12 +225,32 @@ TDecimalMark DecimalMarkOf(const std::string& cell) {
       ++group;
       continue;
     }
-    if (i < number.size() && number[i] != ',') return TDecimalMark::Comma;
-    if (first ? (group < 1 || group > 3 || number[start] == '0') : group != 3) return TDecimalMark::Comma;
+    if (i < number.size() && number[i] != separator) return false;
+    if (first ? (group < 1 || group > 3 || number[start] == '0') : group != 3) return false;
     first = false;
     group = 0;
   }
-  return TDecimalMark::Grouped;
+  return true;
+}
+
+}  // namespace
+
+TDecimalMark DecimalMarkOf(const std::string& cell) {
+  const std::string number = TrimAllBlanks(cell);
+  // A cell of other characters ("$1,000", "n/a") is no number of either form: its line refuses it.
+  if (number.find_first_not_of("0123456789+-.,eE") != std::string::npos) return TDecimalMark::None;
+  const std::size_t comma = number.rfind(',');
+  const std::size_t point = number.rfind('.');
+  if (comma == std::string::npos && point == std::string::npos) return TDecimalMark::None;
+  // A point after the last comma is the decimal point of a number grouped by commas; a comma
+  // after the last point, that of one grouped by points.
+  if (comma != std::string::npos && point != std::string::npos)
+    return point > comma ? TDecimalMark::Point : TDecimalMark::Comma;
+  // One mark alone: separators that group thousands ("2,000", "87.120", "1.306.800") may be
+  // either, which only the rest of the file tells; any other is a decimal one ("2,5", "0.500").
+  if (comma != std::string::npos)
+    return GroupsThousands(number, ',') ? TDecimalMark::Grouped : TDecimalMark::Comma;
+  return GroupsThousands(number, '.') ? TDecimalMark::GroupedPoints : TDecimalMark::Point;
 }
 
 void ParseCsvValues(const std::string& line, TCSVValues& values) {
@@ -252,8 +277,26 @@ void ForEachCsvCellView(std::string_view line, std::size_t lastCell,
         close = line.find('"', close);
         if (close == std::string_view::npos || close + 1 >= size || line[close + 1] != '"') break;
       }
-      cell(index, line.substr(pos + 1, close == std::string_view::npos ? std::string_view::npos : close - pos - 1));
+      const std::string_view quoted =
+          line.substr(pos + 1, close == std::string_view::npos ? std::string_view::npos : close - pos - 1);
       end = close == std::string_view::npos ? close : line.find(',', close + 1);
+      const std::string_view rest =
+          close == std::string_view::npos
+              ? std::string_view()
+              : line.substr(close + 1, end == std::string_view::npos ? std::string_view::npos : end - close - 1);
+      if (IsBlankText(rest) && quoted.find("\"\"") == std::string_view::npos) {
+        cell(index, quoted);
+      } else {
+        // A doubled quote is one, and text after the closing quote is the cell's too
+        // (NextQuotedCsvField): rare, so made here.
+        std::string whole;
+        for (std::size_t at = 0; at < quoted.size(); ++at) {
+          whole += quoted[at];
+          if (quoted[at] == '"' && at + 1 < quoted.size() && quoted[at + 1] == '"') ++at;
+        }
+        if (!IsBlankText(rest)) whole += rest;
+        cell(index, whole);
+      }
     }
     pos = end == std::string_view::npos ? size : end + 1;
   }
@@ -284,11 +327,41 @@ int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, b
   return -1;
 }
 
-std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings) {
-  if (column < 0 || column >= static_cast<int>(values.size())) return {};
+std::string CsvCellAsShown(const std::string& cell) {
   // What the user sees in the cell: a no-break space a web page or a spreadsheet's TRIM leaves, or
   // any other blank, is no part of it.
-  const std::string cell = TrimAllBlanks(values[static_cast<std::size_t>(column)]);
+  std::string shown = TrimAllBlanks(cell);
+  if (!shown.starts_with("=\"")) return shown;
+  // A formula of one text, which some exporters write so that a spreadsheet keeps "01" or "1S" as
+  // text: the cell shows the text, its doubled quotes single.
+  std::string text;
+  for (std::size_t i = 2; i < shown.size(); ++i) {
+    if (shown[i] != '"') {
+      text += shown[i];
+    } else if (i + 1 == shown.size()) {
+      return TrimAllBlanks(text);
+    } else if (shown[i + 1] == '"') {
+      text += '"';
+      ++i;
+    } else {
+      break;
+    }
+  }
+  throw EcsvError("The cell " + MarkControlCharacters(shown) +
+                  " is a spreadsheet formula, not the text it shows: save the table with the cells' values");
+}
+
+bool IsBlankCsvCell(const std::string& cell) {
+  try {
+    return CsvCellAsShown(cell).empty();
+  } catch (const EcsvError&) {
+    return false;
+  }
+}
+
+std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings) {
+  if (column < 0 || column >= static_cast<int>(values.size())) return {};
+  const std::string cell = CsvCellAsShown(values[static_cast<std::size_t>(column)]);
   if (cell.find('\n') == std::string::npos) return cell;
   std::string joined;
   for (std::size_t i = 0; i < cell.size(); ++i) {
@@ -306,7 +379,7 @@ double GetCsvNumber(const TCSVValues& values, int column, const TCSVHeadings& he
   const std::string cell = GetCsvCell(values, column, headings);
   if (cell.empty()) return defaultValue;
   // Made only for a cell refused: a table's every number passes here.
-  const auto invalid = [&] { return "Invalid " + ColumnName(column, headings) + " value:  " + cell; };
+  const auto invalid = [&] { return "Invalid " + ColumnName(column, headings) + " value:  " + MarkControlCharacters(cell); };
   double number = 0;
   try {
     const bool decimalComma = column < static_cast<int>(headings.size()) &&

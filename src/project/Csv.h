@@ -25,6 +25,8 @@ struct TCSVHeading {
   double Factor = 1;    // data units per calculation unit: a cell divided by it is in calc units
   // The unit is the inverse of the column's quantity (a slope in run/rise): a cell x is Factor / x.
   bool Inverse = false;
+  // The unit names no direction and is read as the column's own ratio (a side slope in ft/ft).
+  bool OwnRatio = false;
   // The file writes its numbers with a decimal comma ("0,5"), decided once for the whole file
   // (FileDecimalMark): a comma in a number is then its decimal mark, never a thousands separator.
   bool DecimalComma = false;
@@ -88,9 +90,10 @@ std::vector<TCsvRecord> JoinCsvRecords(const TStringList& lines);
 std::vector<TCsvRecord> JoinCsvRecords(TStringList&& lines);  // the lines' texts taken over
 // Takes the next field from the front of the text. skipLeading first drops leading blanks and
 // control characters. A field opening with a double quote runs to the closing quote, a doubled
-// quote inside it standing for one quote (line feeds and commas kept); whatever follows the
-// closing quote up to the next comma is dropped. An unclosed quote runs to the end of the text.
-// Any other field runs to the next comma, untrimmed at its end. The comma is removed too.
+// quote inside it standing for one quote (line feeds and commas kept); text after the closing
+// quote up to the next comma is the field's too, as a spreadsheet reads it ("Area" (acres) is the
+// heading Area (acres)), blanks alone there dropped. An unclosed quote runs to the end of the
+// text. Any other field runs to the next comma, untrimmed at its end. The comma is removed too.
 std::string TakeQuotedCsvField(std::string& text, bool skipLeading = true);
 // The headings of a heading line: fields up to the first empty one. "Area (acres)" gives the
 // heading "Area " (the blank stays), key "AREA", units "acres" and the factor of that data-unit
@@ -105,10 +108,10 @@ void ParseCsvHeadings(const std::string& headingLine, TUnitsSystem calcUnits,
                       TCSVHeadings& headings, const TColumnUnitType& unitTypeOf = {});
 // The cells of a data line: a trailing comma gives no empty last cell; ",," gives an empty one.
 void ParseCsvValues(const std::string& line, TCSVValues& values);
-// Calls cell(index, text) for the cells of a data line as ParseCsvValues splits them, up to and
-// including lastCell, without making a string of any: a quoted cell is given as written between
-// its quotes (a doubled quote stays doubled). For a scan that only looks at some cells, so that a
-// table's lines are split into strings once, when they are read.
+// Calls cell(index, text) for the cells of a data line as ParseCsvValues gives them, up to and
+// including lastCell, making a string of none but a quoted cell holding a doubled quote or text
+// after its closing quote. For a scan that only looks at some cells, so that a table's lines are
+// split into strings once, when they are read.
 void ForEachCsvCellView(std::string_view line, std::size_t lastCell,
                         const std::function<void(std::size_t index, std::string_view text)>& cell);
 // The cells of a line as its separators make them: every comma outside a quoted cell starts one,
@@ -122,17 +125,26 @@ std::string LettersOnly(const std::string& text);
 // Index of the first heading whose key is LettersOnly(columnName); -1 when none, or, when
 // required, raises Exception "Missing Import Column: " + columnName.
 int FindCsvColumn(const TCSVHeadings& headings, const std::string& columnName, bool required);
-// The cell of the column without blanks of any kind around it (TrimAllBlanks); empty when the line
-// has no such cell. A cell of several lines raises
+// The cell as a spreadsheet shows it: without blanks of any kind around it (TrimAllBlanks), and a
+// formula of one text, ="1S", which some exporters write to keep a text as text, as that text
+// (its doubled quotes single). A cell that opens as such a formula and is not one whole ("="1S"x")
+// raises EcsvError naming it: what it shows cannot be told.
+std::string CsvCellAsShown(const std::string& cell);
+// Whether the cell shows nothing (CsvCellAsShown empty); a cell that raises there shows something.
+bool IsBlankCsvCell(const std::string& cell);
+// The cell of the column as it is shown (CsvCellAsShown); empty when the line has no such cell.
+// A cell of several lines raises
 // EcsvMultiline "Line break in the " + heading + " cell:  " + the lines joined by "|".
 std::string GetCsvCell(const TCSVValues& values, int column, const TCSVHeadings& headings);
-// How a number cell writes its decimals: no mark (a whole number), a decimal point, a decimal
-// comma (a comma that cannot group thousands: "0,5", "0,500", "1.234,5"), or commas that may
-// group thousands or mark three decimals ("2,000"), which only the rest of the file tells apart.
-enum class TDecimalMark : uint8_t { None, Point, Comma, Grouped };
+// How a number cell writes its decimals: no mark (a whole number), a decimal point (a point that
+// cannot group thousands: "0.5", "2.25", "1,234.5"), a decimal comma (a comma that cannot group
+// thousands: "0,5", "0,500", "1.234,5"), commas that may group thousands or mark three decimals
+// ("2,000"), or points that may ("87.120", "1.306.800"), which only the rest of the file tells
+// apart.
+enum class TDecimalMark : uint8_t { None, Point, Comma, Grouped, GroupedPoints };
 TDecimalMark DecimalMarkOf(const std::string& cell);
-// A number written with a decimal comma as one with a decimal point: dots grouping thousands
-// dropped, the comma made a point; one without a comma as it is (a second comma stays unreadable).
+// A number written with a decimal comma as one with a decimal point: every point, which groups
+// thousands there, dropped, the comma made a point (a second comma stays unreadable).
 std::string DecimalPointText(const std::string& cell);
 
 // The cell as a number in calculation units (divided by the column's factor); an empty cell gives

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "project/Blanks.h"
+
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -506,7 +508,7 @@ std::string RemoveReturns(const std::string& text) {
 
 std::string MarkControlCharacters(const std::string& text) {
   std::string shown;
-  for (char c : text) {
+  for (char c : MarkHiddenCharacters(text)) {
     const auto code = static_cast<unsigned char>(c);
     if (c == '\t')
       shown += "<TAB>";

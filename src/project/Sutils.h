@@ -152,7 +152,8 @@ std::string AddTrailingSpace(const std::string& text);  // text + " ", empty sta
 std::string RemoveReturns(const std::string& text);     // drops every CR, then trims
 std::string CollapseSpaces(const std::string& text);    // every run of blanks becomes one
 // The text for a message: control characters shown as marks ("<TAB>", "<FF>", "<NUL>", "<1B>"),
-// so that none hides as a blank or cuts the message.
+// and invisible characters and blanks other than the space as their code points ("<U+00A0>",
+// MarkHiddenCharacters), so that none hides as a blank or cuts the message.
 std::string MarkControlCharacters(const std::string& text);
 std::string AlignRight(const std::string& text, int width);
 std::string AlignLeft(const std::string& text, int width);

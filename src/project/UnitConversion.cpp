@@ -3,6 +3,7 @@
 #include "project/UnitConversion.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cmath>
 
@@ -22,6 +23,9 @@ constexpr int MaxUnitNameLength = 99;
 // The ratios a label of no unit type measures, as bits: a number of no scale ("none"), a slope
 // (rise over run), a side slope (run over rise), a share of a whole.
 constexpr uint8_t Plain = 1, Rise = 2, Run = 4, Share = 8;
+// A length over a length (ft/ft, m/m) names no direction: a slope reads it as its rise over run,
+// and a side slope as its own ratio, horizontal over vertical.
+constexpr uint8_t EitherWay = Rise | Run;
 struct TDataUnitLabel {
   const char* Label;
   TUnitsSystem System;
@@ -39,8 +43,8 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"", None_, None, 1, Plain},
     {"none", None_, None, 1, Plain},
     {"run/rise", None_, Slope, 1, Run},
-    {"ft/ft", English, Slope, 1, Rise},
-    {"m/m", Metric, Slope, 1, Rise},
+    {"ft/ft", English, Slope, 1, EitherWay},
+    {"m/m", Metric, Slope, 1, EitherWay},
     {"inches", English, Length, 12},
     {"in", English, Length, 12},
     {"millimeters", Metric, Length, 1000},
@@ -86,8 +90,8 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"degrees", None_, None, 1},
     {"horizontal/vertical", None_, None, 1, Run},
     {"milligrams/liter", None_, None, 1},
-    {"feet/foot", English, Slope, 1, Rise},
-    {"meters/meter", Metric, Slope, 1, Rise},
+    {"feet/foot", English, Slope, 1, EitherWay},
+    {"meters/meter", Metric, Slope, 1, EitherWay},
     {"feet/second", English, Velocity, 1},
     {"inches/hour", English, Velocity, 43200},
     {"meters/second", Metric, Velocity, 1},
@@ -139,6 +143,21 @@ const TDataUnitLabel DataUnitLabels[] = {
     {"cubic feet/second", English, Flow, 1},
     {"cubic meters/second", Metric, Flow, 1},
 };
+
+// A label as labels are compared: lower case and trimmed, a superscript two or three written as
+// its digit ("m\xB3/s" as "m3/s"), and a period that ends an abbreviation dropped ("ft." as "ft",
+// "sq. ft." as "sq ft"); a period alone (a unitless column) stays.
+std::string ComparedLabel(const std::string& label) {
+  const std::string text = LowerCase(Trim(label));
+  if (text == ".") return text;
+  std::string compared;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && i > 0 && std::isalpha(static_cast<unsigned char>(text[i - 1]))) continue;
+    compared += c == '\xB2' ? '2' : c == '\xB3' ? '3' : c;
+  }
+  return compared;
+}
 
 uint8_t RatioBit(TRatioKind ratio) {
   switch (ratio) {
@@ -241,11 +260,11 @@ TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType 
 }
 
 TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label) {
-  const std::string wanted = LowerCase(Trim(label));
+  const std::string wanted = ComparedLabel(label);
   for (const TDataUnitLabel& entry : DataUnitLabels)
-    if (wanted == entry.Label)
+    if (wanted == ComparedLabel(entry.Label))
       return MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
-  throw Exception("Unknown data units: " + wanted);
+  throw Exception("Unknown data units: " + LowerCase(Trim(label)));
 }
 
 std::string DataUnitLabelsOf(TUnitKind kind) {
@@ -265,13 +284,13 @@ std::vector<TDataUnitLabelEntry> AllDataUnitLabels() {
 
 TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TUnitKind kind,
                             const std::string& column) {
-  const std::string wanted = LowerCase(Trim(label));
+  const std::string wanted = ComparedLabel(label);
   const auto refuse = [&](const std::string& why) -> TDataUnits {
     throw Exception("The heading " + column + " gives the unit " + Trim(label) + ", " + why + ": the column takes " +
                     DataUnitLabelsOf(kind));
   };
   for (const TDataUnitLabel& entry : DataUnitLabels) {
-    if (wanted != entry.Label) continue;
+    if (wanted != ComparedLabel(entry.Label)) continue;
     // A unit of another kind would convert the column as that kind (square metres read as metres,
     // minutes as feet); a unitless column takes no scale either (a curve number in percent). A
     // slope given as run over rise is the inverse of rise over run: 50 is a slope of 0.02.
@@ -279,6 +298,7 @@ TDataUnits ParseDataUnitsOf(TUnitsSystem calcUnits, const std::string& label, TU
     if (fit == TLabelFit::No) refuse("which is not one of its kind");
     TDataUnits units = MakeDataUnits(calcUnits, entry.System, entry.Type, entry.Multiplier);
     units.Inverse = fit == TLabelFit::Inverse;
+    units.OwnRatio = entry.Ratios == EitherWay && kind.Ratio == TRatioKind::RunOverRise;
     return units;
   }
   return refuse("which is not a unit known here");

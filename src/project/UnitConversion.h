@@ -57,21 +57,27 @@ struct TDataUnits {
   // The unit is the inverse of the quantity read (a slope given as run over rise): a value x
   // gives 1 / (x / Multiplier).
   bool Inverse = false;
+  // The unit names no direction and is read as the quantity's own ratio, which is not the unit's
+  // usual reading (a side slope in ft/ft, read as horizontal over vertical).
+  bool OwnRatio = false;
 };
 
 // multiplier (data units per unit of `system`) x ConversionFactor(calcUnits, system, type).
 TDataUnits MakeDataUnits(TUnitsSystem calcUnits, TUnitsSystem system, TUnitType type,
                          double multiplier);
 // A data-unit label ("cfs", "in", "acres", "m" + 0xB3 + "/s" ...), trimmed and matched in lower
-// case; an empty label, "none" or "." means no conversion. The long labels of the shipped unit
+// case, a superscript digit as the digit ("m3/s") and an abbreviation with or without its period
+// ("ft." as "ft"); an empty label, "none" or "." means no conversion. The long labels of the shipped unit
 // sets ("acre-feet", "percent" ...) are data-unit labels too, so that the headings of our own
 // CSV tables read back; a cost unit's label is not. Any other label raises
 // "Unknown data units: " + the trimmed, lower-cased label.
 TDataUnits ParseDataUnits(TUnitsSystem calcUnits, const std::string& label);
 // The same for a label that must measure a quantity of the kind: a dimensional quantity takes the
 // labels of its type; a slope takes ft/ft, feet/foot, percent ... and reads run/rise and
-// horizontal/vertical as the inverse (Inverse), a side slope the other way round; a share of a
-// whole takes percent; a quantity without a unit takes only labels of no scale ("none"). A label
+// horizontal/vertical as the inverse (Inverse), a side slope the other way round, save that a
+// length over a length (ft/ft, m/m), which names no direction, is the side slope's own ratio
+// (OwnRatio); a share of a whole takes percent; a quantity without a unit takes only labels of no
+// scale ("none"). A label
 // of another kind, or none known, raises "The heading " + column + " gives the unit " + the label
 // + ", which is not one of its kind: the column takes " + the labels of the kind
 // (DataUnitLabelsOf).

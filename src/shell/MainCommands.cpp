@@ -263,12 +263,15 @@ std::set<std::string>& ImportLogsWritten() {
 // Writes the import's record as its log, after what the log holds when this run wrote it before,
 // and, unattended, says on standard error how many lines it skipped, with the log's name; a log
 // that cannot be written is said instead.
-void LeaveImportRecord(const TProject& project, const TImportKind& kind, const TImportRecordScope& record,
-                       const std::string& failure, bool unattended) {
+void LeaveImportRecord(const TProject& project, const TImportKind& kind, const std::string& file,
+                       const TImportRecordScope& record, const std::string& failure, bool unattended) {
   std::string log, said;
   try {
     const bool writtenBefore = ImportLogsWritten().contains(DrawingImportLogName(project));
-    log = WriteImportRecord(project, record, failure, writtenBefore);
+    // The tables it read, or, where it failed before reading any, the one it was given.
+    const std::vector<std::string> files =
+        !record.Files.empty() ? record.Files : file.empty() ? std::vector<std::string>() : std::vector<std::string>{file};
+    log = WriteImportRecord(project, ImportRecordHeading(kind.Operation, files), record, failure, writtenBefore);
     if (!log.empty()) ImportLogsWritten().insert(log);
   } catch (const Exception& error) {
     said = kind.Operation + std::string(": its log was not written: ") + error.Message;
@@ -339,11 +342,11 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
     else
       kind.Run(*project, file);
   } catch (const std::exception& error) {
-    if (record) LeaveImportRecord(*project, kind, *record, error.what(), Unattended);
+    if (record) LeaveImportRecord(*project, kind, file, *record, error.what(), Unattended);
     ShowImportFailure(kind, error);
     return;
   }
-  if (record) LeaveImportRecord(*project, kind, *record, {}, Unattended);
+  if (record) LeaveImportRecord(*project, kind, file, *record, {}, Unattended);
   ActivateProject(project);
   FitView(project->GetExtents(true));
   project->AutoCalculate();

@@ -122,7 +122,9 @@ TEST_F(DrawingImportTablesTest, TheLogEndsEveryLineWithCrLf) {
   const std::string message = RaisedMessage([&] { ImportFromDrawing(Project, Project.ImportAreas, status); });
   const std::string drawing = Project.LocateFile("Gone.dxf", {});
   EXPECT_EQ(message, "File does not exist:\r" + drawing + "\r\rWhile Opening Gone.dxf");
-  EXPECT_EQ(ReadTestFile(DrawingImportLogName(Project)), "Opening Gone.dxf\r\nFile does not exist:\r\n" + drawing + "\r\n");
+  // Headed by the import that wrote it, as a table import's record is.
+  EXPECT_EQ(ReadTestFile(DrawingImportLogName(Project)),
+            "The watershed import of " + drawing + ":\r\nOpening Gone.dxf\r\nFile does not exist:\r\n" + drawing + "\r\n");
 }
 
 }  // namespace

@@ -1775,7 +1775,9 @@ TEST_F(DrawingImportTest, StrayLabelsAreToldInOneLineAndEachIsNamedInTheLog) {
                         "more; each is named in Site~Import.log",
                         Counted(2, 0)}));
   const std::string log = ReadTestFile(DrawingImportLogName(Project));
-  EXPECT_EQ(log.rfind("Opening Site.dxf\r\n", 0), 0u);
+  EXPECT_EQ(log.rfind("The watershed import of " + Project.LocateFile(Project.ImportAreas, {}) + ":\r\nOpening Site.dxf\r\n", 0),
+            0u)
+      << log;
   for (int k = 0; k < 12; ++k) {
     std::ostringstream id;
     id << std::hex << std::uppercase << 0x400 + k;

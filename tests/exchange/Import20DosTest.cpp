@@ -1016,6 +1016,10 @@ TEST_F(Import20DosTest, CardsAreReadByTheirColumns) {
     std::string Message = "";
   };
   const TCase cases[] = {
+      // A blank nobody can tell from a space after a card's last field is named by its code point.
+      {"a no-break space right after a RUNOFF card's last value", with(19, runoff + "\xC2\xA0"), 19, "<U+00A0>"},
+      {"a no-break space after a RUNOFF card's last field", put(19, 61, "\xC2\xA0"), 19,
+       "'<U+00A0>' in column 61, which no field of a RUNOFF card holds"},
       {"a RAINFL table number followed by a letter", put(16, 12, "x"), 16,
        "'x' in column 12, which no field of a RAINFL card holds (the table number is column 11, the runoff option "
        "column 17): is the card shifted a column? Write each value within its field's columns"},
@@ -1310,6 +1314,16 @@ TEST_F(Import20DosTest, VariantsImportAsThePlainDeck) {
     EXPECT_EQ(ReadTestFile(ProjectFile()), plainProject);
     EXPECT_EQ(ReadTestFile(Folder.Path + "Deck.pxr"), plainRainfall);
   }
+  // An ENDJOB card marks the deck's end itself: saved without its line end, as an editor may
+  // save a file, it is the deck ended with one.
+  auto ended = ImportAndOpen(JoinedDeck(plain) + "  ENDJOB\r\n", &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  ended->UnlockFile();
+  const std::string endedProject = ReadTestFile(ProjectFile());
+  auto unended = ImportAndOpen(JoinedDeck(plain) + "  ENDJOB", &result);
+  ASSERT_EQ(result.FailureMessage, "");
+  unended->UnlockFile();
+  EXPECT_EQ(ReadTestFile(ProjectFile()), endedProject);
 }
 
 class CancelAtStep : public TImportProgress {

@@ -450,6 +450,14 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
        "STORMANALYSIS: is no section name the import reads; it resembles STORM ANALYSIS:", 8},
       {"a distribution section's name hyphenated", edited(11, "RAINFALL-DISTRIBUTION:"),
        "it resembles RAINFALL DISTRIBUTION:", 12},
+      // Spelt a letter or two otherwise, a section read would be passed over with all its storms.
+      {"a storm section's name in the plural", edited(7, "STORM ANALYSES:"),
+       "STORM ANALYSES: is no section name the import reads; it resembles STORM ANALYSIS:", 8},
+      {"a distribution section's name with two letters swapped", edited(11, "RAINFALL DISTRIBTUION:"),
+       "it resembles RAINFALL DISTRIBUTION:", 12},
+      // A blank nobody can tell from a space is named by its code point, not printed as one.
+      {"a storm section's name holding a no-break space", edited(7, "STORM\xC2\xA0" "ANALYSIS:"),
+       "STORM<U+00A0>ANALYSIS: is no section name the import reads; it resembles STORM ANALYSIS:", 8},
       {"a storm section without storms", Joined({Header, "t", "t", "STORM ANALYSIS:", "", "GLOBAL OUTPUT:"}),
        "STORM ANALYSIS: holds no storm", 4},
       // Written, the depth would be one the project reader refuses: the project would not open.
@@ -508,6 +516,14 @@ TEST_F(Import20WinTest, RefusedFilesWriteNothing) {
                                                "RAINFALL DISTRIBUTION:\r\n" + NameRow("Late", "1.0") + "\r\n" +
                                                ValueRow({"0", "0.5", "0.7"}),
        "The file ends inside its last line, without a line end", 20},
+      // Cut inside a section the import passes over, the file lost every storm after the cut: as
+      // much a file cut short as one cut inside a storm row.
+      {"a file cut inside a section not read, before its storms",
+       Joined(PlainFile()).substr(0, Joined(PlainFile()).find("Outlet") + 3),
+       "The file ends inside its last line, without a line end", 6},
+      {"a file cut inside its last section, not read",
+       Joined(PlainFile()).substr(0, Joined(PlainFile()).size() - 2),
+       "The file ends inside its last line, without a line end", 19},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -421,7 +421,8 @@ TSaid ReadMessages(const std::string& messages) {
   static const std::regex notRead(R"(Sections not read[^:]*:(.*))");
   // A table says where it was read to; a project file, where its cut last line stands.
   static const std::regex last(R"((?:read to its last line|ends in the middle of its last line \(line)[, ]*(?:line )?(\d+))");
-  static const std::regex held(R"(\(Subcat (.+?) (kept as it was|not made)\))");
+  // "(Subcat 1S kept as it was)", or of a line read two ways, "(Subcat 1 S not made and Subcat 1S ...)".
+  static const std::regex held(R"((?:\(| and )Subcat (.+?) (kept as it was|not made)(?=\)| and ))");
   TSaid said;
   std::smatch match;
   for (const std::string& line : SplitTextLines(messages)) {
@@ -569,6 +570,11 @@ void Judge(const TMutant& mutant, const TOutcome& outcome, const TOutcome& plain
     EXPECT_TRUE(names(outcome.Failure)) << "refused without naming line " << LinesText(mutant) << ": "
                                         << outcome.Failure;
     return;
+  }
+  if (mutant.Kind == TMutantKind::LineRefused) {
+    const std::set<int> skipped = ReadMessages(outcome.Messages).Skipped;
+    EXPECT_TRUE(std::all_of(mutant.Lines.begin(), mutant.Lines.end(), [&](int line) { return skipped.count(line) > 0; }))
+        << "line " << LinesText(mutant) << " read, not refused; messages:\n" << outcome.Messages;
   }
   if (outcome.Project == plain.Project) {
     // A copy skipped, its record kept as it was, is still said with both of its lines.

@@ -38,6 +38,8 @@ enum class TMutantKind {
   AsRemoved,  // a value blanked: refused naming its line, the project of the file without the
               // value (Twin), or one that differs where a message names its line: a blank is a
               // blank, never a 0
+  LineRefused,  // text a cell may not hold (a character nobody sees inside a node number): its line
+                // skipped, or the file refused, naming it; then judged as Fault
 };
 
 struct TMutant {

@@ -24,8 +24,10 @@
 #include "BdatWriter.h"
 #include "ImportMutants.h"
 #include "SubcatCsvSupport.h"
+#include "UnitLabelSizes.h"
 #include "exchange/CsvImport.h"
 #include "exchange/DosCards.h"
+#include "exchange/DrawingImport.h"
 #include "exchange/Import5.h"
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
@@ -35,6 +37,7 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectHeader.h"
 #include "project/Sutils.h"
+#include "project/TextLines.h"
 #include "project/ValueRanges.h"
 #include "runoff/RainEvent.h"
 #include "runoff/Tc.h"
@@ -338,6 +341,133 @@ void AddHeadingUnitMutants(const std::vector<TCsvRow>& rows, std::span<const TTa
   }
 }
 
+// A value of a column given in the label from, in the label to, as their published definitions
+// size them (UnitLabelSizes.h, never the reader's table): a dimension scaled, a ratio turned where
+// one reads a rise over a run and the other a run over a rise (a length over a length is the
+// column's own ratio: side is the column's, a rise over a run or not). None where the value has no
+// such form (0 as run over rise).
+std::optional<double> Converted(double value, const TLabelSize& from, const TLabelSize& to, bool runOverRise) {
+  using enum TLabelKind;
+  const auto ratioOf = [&](const TLabelSize& label) {  // the label's reading: true for a run over a rise
+    return label.Kind == RunOverRise || ((label.Kind == LengthOverLength || label.Kind == Plain) && runOverRise);
+  };
+  const bool ratio = from.Kind == Slope || from.Kind == RunOverRise || from.Kind == LengthOverLength ||
+                     to.Kind == Slope || to.Kind == RunOverRise || to.Kind == LengthOverLength;
+  if (!ratio) return value * from.Size / to.Size;
+  double rise = ratioOf(from) ? (value != 0 ? 1 / value : NAN) : value * from.Size;  // rise over run
+  if (!std::isfinite(rise)) return std::nullopt;
+  const double converted = ratioOf(to) ? (rise != 0 ? 1 / rise : NAN) : rise / to.Size;
+  return std::isfinite(converted) ? std::optional(converted) : std::nullopt;
+}
+
+// Each number column's heading given every unit label its reader takes for the column's quantity,
+// the column's values converted into it as the label's definition sizes it, and with the label
+// written with its abbreviation's period, in capitals and after the heading's closing quote: each
+// the same table, read to the same project.
+void AddHeadingUnitFormMutants(const std::vector<TCsvRow>& rows, std::span<const TTableColumn> declared,
+                               std::vector<TMutant>& mutants) {
+  const auto& sizes = PublishedLabelSizes();
+  for (const TTableColumn& column : declared) {
+    const int c = CsvColumn(rows, column.Heading);
+    if (c < 0 || column.Kind != TColumnKind::Number || !column.Read || !column.Quantity) continue;
+    const auto cell = static_cast<std::size_t>(c);
+    std::string own = rows[0].Cells[cell];
+    std::erase(own, '"');
+    const std::size_t open = own.find('('), close = own.rfind(')');
+    own = open == std::string::npos || close < open ? std::string() : Trim(own.substr(open + 1, close - open - 1));
+    ASSERT_TRUE(sizes.count(own)) << "the fixture's unit " << own;
+    const TUnitKind kind = UnitKindOfQuantity(*column.Quantity);
+    const bool runOverRise = kind.Ratio == TRatioKind::RunOverRise;
+    const auto mutant = [&](const std::string& name, const std::string& heading, const std::string& label) {
+      std::vector<TCsvRow> changed = rows;
+      changed[0].Cells[cell] = heading;
+      for (std::size_t r = 1; r < changed.size(); ++r) {
+        if (cell >= changed[r].Cells.size() || Trim(changed[r].Cells[cell]).empty()) continue;
+        const double was = StrToFloatLoose(Trim(changed[r].Cells[cell]));
+        const std::optional<double> value = Converted(was, sizes.at(own), sizes.at(label), runOverRise);
+        if (!value) return;
+        // In the fewest digits that convert back to the value to the bit (1.5 feet in inches is 18,
+        // not 18.000000000000004); a value no digits give so (10 minutes in hours) is no same table.
+        std::string text;
+        for (int digits = 15; digits <= 17 && text.empty(); ++digits) {
+          char written[40];
+          std::snprintf(written, sizeof written, "%.*g", digits, *value);
+          if (Converted(StrToFloatLoose(written), sizes.at(label), sizes.at(own), runOverRise) == was) text = written;
+        }
+        if (text.empty()) return;
+        changed[r].Cells[cell] = text;
+      }
+      mutants.push_back({"heading " + std::string(column.Heading) + " " + name, CsvText(changed), {}, TMutantKind::Same,
+                         0, PlainLinesOf(rows, CsvRows(CsvText(changed)))});
+    };
+    for (const TDataUnitLabelEntry& entry : AllDataUnitLabels()) {
+      const std::string& label = entry.Label;
+      if (label.empty()) continue;
+      try {
+        ParseDataUnitsOf(TUnitsSystem::English, label, kind, column.Heading);
+      } catch (const Exception&) {
+        continue;  // a unit the column does not take
+      }
+      ASSERT_TRUE(sizes.count(label)) << "a unit the reader takes that no definition sizes: " << label;
+      mutant("in " + label, "\"" + std::string(column.Heading) + " (" + label + ")\"", label);
+      if (label == own && !label.empty() && std::isalpha(static_cast<unsigned char>(label.back()))) {
+        mutant("in " + label + ".", "\"" + std::string(column.Heading) + " (" + label + ".)\"", label);
+        mutant("in capitals", "\"" + UpperCase(std::string(column.Heading) + " (" + label + ")") + "\"", label);
+        mutant("with its unit after its closing quote", "\"" + std::string(column.Heading) + "\" (" + label + ")", label);
+      }
+    }
+  }
+}
+
+// Each cell of the first row that gives one, as a spreadsheet or another program may write it
+// and the user sees it: between blanks of every kind, and as a formula of one text (="1S"), quoted
+// or not: the same table. A node number with a character nobody sees inside it (a no-break space,
+// a soft hyphen) is refused by its line, with its subcatchment kept.
+void AddShownCellMutants(const std::vector<TCsvRow>& rows, std::span<const TTableColumn> declared,
+                         std::vector<TMutant>& mutants) {
+  static const std::pair<const char*, const char*> blanks[] = {
+      {"no-break spaces", "\xC2\xA0"}, {"thin spaces", "\xE2\x80\x89"}, {"narrow no-break spaces", "\xE2\x80\xAF"},
+      {"ideographic spaces", "\xE3\x80\x80"}, {"a tab and a no-break space", "\t\xC2\xA0"}};
+  for (const TTableColumn& column : declared) {
+    const int c = CsvColumn(rows, column.Heading);
+    if (c < 0 || !column.Read) continue;
+    const auto cell = static_cast<std::size_t>(c);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (cell >= rows[r].Cells.size() || Trim(rows[r].Cells[cell]).empty()) continue;
+      const std::string kept = Trim(rows[r].Cells[cell]);
+      const bool quoted = kept.size() > 1 && kept.front() == '"' && kept.back() == '"';
+      const std::string text = quoted ? kept.substr(1, kept.size() - 2) : kept;  // doubled quotes kept
+      const auto with = [&](const std::string& name, const std::string& value, TMutantKind kind) {
+        std::vector<TCsvRow> changed = rows;
+        changed[r].Cells[cell] = value;
+        mutants.push_back({std::string(column.Heading) + " of line " + IntToStr(rows[r].Line) + " " + name,
+                           CsvText(changed), {rows[r].Line}, kind, rows[r].Line});
+      };
+      for (const auto& [name, blank] : blanks) {
+        const std::string between = std::string(blank) + text + blank;
+        with("between " + std::string(name), quoted || between.find('\t') != std::string::npos ? "\"" + between + "\"" : between,
+             TMutantKind::Same);
+      }
+      // On one side alone, the cell's other end is what it shows.
+      for (const std::string& beside : {"\xC2\xA0" + text, text + "\xC2\xA0"})
+        with(std::string(beside.starts_with("\xC2") ? "after" : "before") + " a no-break space",
+             quoted ? "\"" + beside + "\"" : beside, TMutantKind::Same);
+      std::string formula = "=\"";
+      for (const char ch : text) formula += ch == '"' ? "\"\"" : std::string(1, ch);  // a doubled quote stays doubled
+      formula += "\"";
+      std::string written;
+      for (const char ch : formula) written += ch == '"' ? "\"\"" : std::string(1, ch);
+      with("as a text formula", "\"" + written + "\"", TMutantKind::Same);
+      if (!quoted) with("as a text formula unquoted", formula, TMutantKind::Same);
+      if (column.Kind == TColumnKind::NodeNumber && text.size() > 1)
+        for (const char* hidden : {"\xC2\xA0", "\xC2\xAD"})
+          with("with U+" + std::string(hidden[1] == '\xA0' ? "00A0" : "00AD") + " inside",
+               text.substr(0, 1) + hidden + text.substr(1), TMutantKind::LineRefused);
+      break;  // the first row that gives the column
+    }
+  }
+}
+
 // A number cell written another way: with the decimal mark, its whole part grouped by thousands
 // (a '\0' mark: not grouped; groupWhole: whole numbers too), with at least minDecimals decimals,
 // quoted where it holds a comma. A cell that is no plain decimal number stays as it is.
@@ -507,6 +637,8 @@ std::vector<TMutant> CsvMutants(const std::string& text, std::span<const TTableC
   }
   AddRowMeaningMutants(rows, declared, numberColumn, takes, mutants);
   AddHeadingUnitMutants(rows, declared, mutants);
+  AddHeadingUnitFormMutants(rows, declared, mutants);
+  AddShownCellMutants(rows, declared, mutants);
   AddDecimalMarkMutants(rows, declared, mutants);
   // A spreadsheet's save in a locale whose decimal mark is the comma.
   for (const auto& [name, separator, decimal] :
@@ -878,6 +1010,22 @@ protected:
     return outcome;
   }
 
+  // The file imported as a project a backup stands beside, which holds work not saved: refused,
+  // the project and its backup left as they were.
+  void ExpectUnsavedWorkKept(const std::string& name, const std::string& text) {
+    const std::string folder = Folder.Path + "kept/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WriteTestFile(folder + name, text);
+    const std::string project = folder + "Mutant.pxp", saved = "[Pluvexis]\r\nName=Earlier\r\n";
+    WriteTestFile(project, saved);
+    WriteTestFile(project + ".bku", saved + "Notes=not saved\r\n");
+    const TTR20ImportResult result = ImportTR20ToFile(folder + name, project, nullptr);
+    EXPECT_NE(result.FailureMessage, "") << "a project keeping unsaved work replaced";
+    EXPECT_EQ(ReadTestFile(project), saved);
+    EXPECT_EQ(ReadTestFile(project + ".bku"), saved + "Notes=not saved\r\n");
+  }
+
   // An import's notes record what it read, line by line: they are no data of the file's.
   static TSections WithoutNotes(TSections sections) {
     sections.erase(SectionKey("[PLUVEXIS]", "Note"));
@@ -888,6 +1036,23 @@ protected:
       text = kept;
     }
     return sections;
+  }
+
+  // The import's record, written as an import after another in one run writes it: after the
+  // earlier record, which the log keeps whole, headed by the import that wrote it, every line it
+  // posted in order, then its failure.
+  void ExpectRecordAfterAnEarlierOne(const TProject& project, const TImportRecordScope& record,
+                                     const std::string& failure) {
+    const std::string earlier = "The earlier import of Earlier.csv:\r\nEarlier.csv read to its last line, line 2\r\n";
+    WriteTestFile(DrawingImportLogName(project), earlier);
+    const std::string log = WriteImportRecord(project, ImportRecordHeading("The import", record.Files), record, failure, true);
+    std::string expected = earlier + ImportRecordHeading("The import", record.Files) + "\r\n";
+    for (const std::string& line : record.Lines)
+      for (const std::string& part : SplitCp1252Lines(line)) expected += part + "\r\n";
+    if (!failure.empty())
+      for (const std::string& part : SplitCp1252Lines("The import failed, and changed nothing: " + failure))
+        expected += part + "\r\n";
+    EXPECT_EQ(ReadTestFile(log), expected);
   }
 
   // The fixture project as the table imports find it, read afresh each time as opening reads it,
@@ -927,6 +1092,7 @@ protected:
     ReadSite(project, metric);
     Messages.Lines.clear();
     TOutcome outcome;
+    TImportRecordScope record;
     try {
       if (subAreas)
         project.ImportSubAreas(file);
@@ -937,6 +1103,7 @@ protected:
       outcome.Refused = true;
       outcome.Failure = error.Message;
     }
+    ExpectRecordAfterAnEarlierOne(project, record, outcome.Failure);
     // The view and the symbols' size follow the nodes the import lays out: no data of the table.
     outcome.Project.erase(SectionKey("[PLUVEXIS]", "View"));
     outcome.Project.erase(SectionKey("[PLUVEXIS]", "NodeDiam"));
@@ -1055,6 +1222,64 @@ std::vector<TMutant> StrayTextMutants(const std::string& text) {
   return mutants;
 }
 
+// Each card of the deck followed by what an editor leaves after a line's last field: blanks, a
+// tab, both: the same deck. A no-break space there is no blank a card's columns can hold: refused
+// naming its line, or read as the deck's own.
+std::vector<TMutant> CardEndMutants(const std::string& text) {
+  std::vector<TMutant> mutants;
+  const std::vector<std::string> lines = LinesWithEnds(text);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string kept = WithoutEnd(lines[k]);
+    if (Trim(kept).empty()) continue;
+    const int at = static_cast<int>(k + 1);
+    for (const auto& [name, after, kind] :
+         {std::tuple<std::string, std::string, TMutantKind>{"blanks", "   ", TMutantKind::Same},
+          {"a tab", "\t", TMutantKind::Same},
+          {"blanks, a tab and a blank", "  \t ", TMutantKind::Same},
+          {"a no-break space", "\xC2\xA0", TMutantKind::Fault}}) {
+      std::vector<std::string> ended = lines;
+      ended[k] = kept + after + lines[k].substr(kept.size());
+      mutants.push_back({"line " + IntToStr(at) + " followed by " + name, Joined(ended), {at}, kind});
+    }
+  }
+  return mutants;
+}
+
+// Each section's name written as people type it: in small letters, its words apart by several
+// blanks, a blank before its colon, moved right by blanks: the same file. A name of a section the
+// import reads spelt one letter otherwise, or with a no-break space between its words, is refused
+// at its line, naming what it resembles; another section's stays a section not read.
+std::vector<TMutant> SectionNameMutants(const std::string& text) {
+  std::vector<TMutant> mutants;
+  const std::vector<std::string> lines = LinesWithEnds(text);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::string name = WithoutEnd(lines[k]);
+    if (name.empty() || name[0] == ' ' || name.back() != ':') continue;
+    const bool read = name == "STORM ANALYSIS:" || name == "RAINFALL DISTRIBUTION:";
+    const int at = static_cast<int>(k + 1);
+    const std::string bare = name.substr(0, name.size() - 1);
+    std::string spread = bare, misspelt = bare, noBreak = bare;
+    for (std::size_t at = spread.find(' '); at != std::string::npos; at = spread.find(' ', at + 3)) spread.replace(at, 1, "   ");
+    misspelt.back() = misspelt.back() == 'E' ? 'A' : 'E';
+    const bool words = noBreak.find(' ') != std::string::npos;
+    if (words) noBreak.replace(noBreak.find(' '), 1, "\xC2\xA0");
+    const std::vector<std::tuple<std::string, std::string, TMutantKind>> forms = {
+        {"in small letters", LowerCase(name), TMutantKind::Same},
+        {"its words apart by blanks", spread + ":", TMutantKind::Same},
+        {"a blank before its colon", bare + " :", TMutantKind::Same},
+        {"moved right by blanks", "  " + name, TMutantKind::Same},
+        {"spelt one letter otherwise", misspelt + ":", read ? TMutantKind::Refused : TMutantKind::Valid},
+        {"with a no-break space", noBreak + ":", read ? TMutantKind::Refused : TMutantKind::Valid}};
+    for (const auto& [form, written, kind] : forms) {
+      if (written == name) continue;
+      std::vector<std::string> changed = lines;
+      changed[k] = written + lines[k].substr(name.size());
+      mutants.push_back({"section name of line " + IntToStr(at) + " " + form, Joined(changed), {at}, kind});
+    }
+  }
+  return mutants;
+}
+
 TEST_F(ImportMutationTest, DosDeck) {
   const std::string plain = ReadTestFile(Fixtures + "Plain.dat");
   const std::vector<TRangedField> numbers = {
@@ -1091,7 +1316,10 @@ TEST_F(ImportMutationTest, DosDeck) {
   const std::vector<TMutant> stray = StrayTextMutants(plain);
   EXPECT_GE(stray.size(), 40u) << "every card kind of the deck";
   mutants.insert(mutants.end(), stray.begin(), stray.end());
+  const std::vector<TMutant> ends = CardEndMutants(plain);
+  mutants.insert(mutants.end(), ends.begin(), ends.end());
   RunAll(mutants, [&](const std::string& text) { return ImportTR20("Deck.dat", text, feeds); }, plain);
+  ExpectUnsavedWorkKept("Deck.dat", plain);
 }
 
 TEST_F(ImportMutationTest, WinTR20File) {
@@ -1120,8 +1348,12 @@ TEST_F(ImportMutationTest, WinTR20File) {
       if (const std::string heading = Trim(*--before); heading.ends_with(":")) return heading == "STORM ANALYSIS:" && line.starts_with("          ");
     return false;
   };
-  RunAll(FixedColumnMutants(plain, columns, numbers, times, references, names, isRow),
-         [&](const std::string& text) { return ImportTR20("Wtr.inp", text); }, plain);
+  std::vector<TMutant> mutants = FixedColumnMutants(plain, columns, numbers, times, references, names, isRow);
+  const std::vector<TMutant> sections = SectionNameMutants(plain);
+  EXPECT_GE(sections.size(), 4u * 5) << "every section of the file";
+  mutants.insert(mutants.end(), sections.begin(), sections.end());
+  RunAll(mutants, [&](const std::string& text) { return ImportTR20("Wtr.inp", text); }, plain);
+  ExpectUnsavedWorkKept("Wtr.inp", plain);
 }
 
 // The numbers of the site's nodes, every kind, and of its subcatchments, upper-cased.
@@ -1185,6 +1417,11 @@ TEST_F(ImportMutationTest, FlowSegmentTable) {
   };
   RunAll(CsvMutants(plain, FlowSegmentTableColumns(), ranges, nodes.Numbers, nodes.Subcats, takes),
          [&](const std::string& text) { return ImportTable(false, text); }, plain, site);
+  // With a trapezoidal ditch, whose side slopes every unit of a side slope reaches.
+  const std::string ditched = plain + "1S,North lots,4,Ditch,Trap,,300,0.005,,,0.03,,,,,,4,2,3,2,,,,,,\r\n";
+  std::vector<TMutant> units;
+  AddHeadingUnitFormMutants(CsvRows(ditched), FlowSegmentTableColumns(), units);
+  RunAll(units, [&](const std::string& text) { return ImportTable(false, text); }, ditched, site);
 }
 
 // A heading without its unit is read in the unit the import says, in a project of either system:

@@ -15,6 +15,7 @@
 #include "ImportMutants.h"
 #include "RaisedText.h"
 #include "SubcatCsvSupport.h"
+#include "UnitLabelSizes.h"
 #include "exchange/CsvImport.h"
 #include "project/Csv.h"
 #include "platform/TestFiles.h"
@@ -214,6 +215,12 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
       {"a blank CN the ground-cover table gives", "9S,,1,1,,,64B,,2,",
        "Line 2: the cover of 64B from the ground-cover table; CN 60 from the ground-cover table for 64B",
        "Woods, Fair, HSG B/60/"},
+      // A written CN of 1 or less is none: the user's value is refused, never replaced unsaid.
+      {"a CN written as a fraction where the ground-cover table gives one", "9S,,1,1,,,64B,0.98,2,",
+       "Skipped Line 2 Node 9S : Invalid CN value:  0.98 (above 1: a curve number of 1 or less is none; a blank "
+       "cell takes the ground-cover table's)", "-"},
+      {"a CN of 0 where the ground-cover table gives one", "9S,,1,1,,,64B,0,2,", "Invalid CN value:  0 (above 1", "-"},
+      {"a CN of 1 of a cover the table does not know", "9S,,1,1,Moonscape,B,,1,2,", "Invalid CN value:  1 (above 1", "-"},
       {"a blank CN of a cover the table does not know", "9S,,1,1,Moonscape,B,,,2,",
        "Skipped Line 2 Node 9S : Missing CN: the CN cell is blank, and the ground-cover table gives none for "
        "Moonscape, HSG B", "-"},
@@ -364,8 +371,10 @@ TEST_F(SubcatCsvTest, FlowSegmentLinesAndPipeShapes) {
       // A radius beside a diameter has no place in a round pipe (the file would not open again).
       {"round pipe with a bottom radius", "9S,Pipe,100,0.01,Concrete,0.013,0,18,0,1.5", "", "Pipe Round 1.5"},
       {"sheet n from the table", "9S,Sheet,100,0.02,\"Grass, short grass prairie\",,,,,", "", "Sheet n 0.15"},
-      {"unknown method", "9S,Swim,100,0.02,,,,,,", "Unknown Tc method: Swim\rin line 2 of ", ""},
       // Lines the calculation could not run: each skipped naming its column.
+      {"a flow type no method has", "9S,Swim,100,0.02,,,,,,", "",
+       "Skipped Line 2 Node 9S: Unknown Flow Type: Swim (the flow types: Direct, Lag, Sheet, Shallow, Kerby, Kirpich, "
+       "Channel, Pipe, Parabol, Trap, Lake)"},
       {"a sheet line without its length", "9S,Sheet,,0.02,\"Grass, short grass prairie\",0.15,,,,", "",
        "Skipped Line 2 Node 9S: Missing Flow Length: the Sheet method runs along a length"},
       {"a negative flow length", "9S,Shallow,-100,0.02,Paved,,,,,", "",
@@ -496,7 +505,7 @@ TEST_F(SubcatCsvTest, ABadLineNeverDeletesTheSubcatchmentItNames) {
   WriteTestFile(Folder.Path + "seg.csv", SegmentHeading + "3S,Pipe,100,0.01,Concrete,0.013,0,18,0,0\r\n"
                                                           "1S,Pipe,1x0,0.01,Concrete,0.013,0,18,0,0\r\n");
   project.ImportFlowSegments("seg.csv");
-  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 1S: Invalid Flow Length  value:  1x0 (Subcat 1S kept as it was)"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 1S: Invalid Flow Length value:  1x0 (Subcat 1S kept as it was)"));
   ASSERT_NE(project.FindNode("1S"), nullptr);
   EXPECT_EQ(static_cast<TSubcat*>(project.FindNode("1S"))->TcCount(), 3);
   project.CloseProject(true);
@@ -530,9 +539,11 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
        "1S"},
       // Read with the file's decimal comma, a number of two commas is none.
       {"a number of two decimal commas", areas + "1S,1,Paved,B,98,\"0,5,5\"\r\n1S,2,Lawn,B,61,\"3,0\"\r\n", "",
-       {"Skipped Line 2 Node 1S : Invalid Area  value:  0,5,5 (Subcat 1S kept as it was)"}, "1S"},
+       {"Skipped Line 2 Node 1S : Invalid Area value:  0,5,5 (Subcat 1S kept as it was)"}, "1S"},
       {"a line break in a cover name", areas + "1S,1,\"Paved\nlot\",B,98,2\r\n1S,2,Lawn,B,61,3\r\n", "",
-       {"Skipped Line 2 Node 1S : Line break in the Ground Cover cell:  Paved|lot (a cell holds its value on one line) (Subcat 1S kept as it was)",
+       {"Skipped Line 2 Node 1S : Line break in the Ground Cover cell:  Paved|lot (a cell holds its value on one line) "
+        "(the quote opened in line 2 closes in line 3: lines 2-3 are read as one line, and none of them is taken) "
+        "(Subcat 1S kept as it was)",
         "Line 4 not applied"},
        "1S"},
       {"a sub-area given twice", areas + "1S,1,Paved,B,98,2\r\n1S,1,Lawn,B,61,3\r\n", "",
@@ -569,6 +580,40 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
       {"both tables, a bad segment row", areas + goodAreas, segments + "1S,1,Pipe,-250,0.005,Concrete,0.013,18\r\n",
        {"Line 2 of Held13-SubAreas.csv not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)",
         "Line 3 of Held13-SubAreas.csv not applied: Subcat 1S kept as it was (line 2 of Held13-FlowSegs.csv skipped)"},
+       "1S"},
+      // A row with values and no node number stands under the row above that has one, as a sheet
+      // with merged cells saves it: refused, its subcatchment kept whole.
+      {"a sub-area under a merged cell", areas + "1S,1,Paved,B,98,2\r\n,2,Lawn,B,61,3\r\n", "",
+       {"Skipped Line 3 Lawn : Missing node number: the line stands under Subcat 1S of line 2, as a sheet with merged "
+        "cells saves the rows after a subcatchment's first: give each row its node number (Subcat 1S kept as it was)",
+        "Line 2 not applied: Subcat 1S kept as it was (line 3 of t.csv skipped)"},
+       "1S"},
+      {"a segment under a merged cell", "",
+       segments + "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n,2,Pipe,100,0.01,Concrete,0.013,12\r\n",
+       {"Missing node number: ,2,Pipe,100,0.01,Concrete,0.013,12 (the line stands under Subcat 1S of line 2",
+        "Line 2 not applied: Subcat 1S kept as it was (line 3 of t.csv skipped)"},
+       "1S"},
+      {"a sub-area under a merged cell, a blank line between", areas + "1S,1,Paved,B,98,2\r\n,,,,,\r\n,2,Lawn,B,61,3\r\n", "",
+       {"the line stands under Subcat 1S of line 2", "(Subcat 1S kept as it was)"}, "1S"},
+      {"a sub-area under a merged cell shown as a text formula", areas + "=\"1S\",1,Paved,B,98,2\r\n,2,Lawn,B,61,3\r\n", "",
+       {"the line stands under Subcat 1S of line 2", "(Subcat 1S kept as it was)"}, "1S"},
+      // A blank other than a space inside a number reads as a space or as none: both are held.
+      {"a no-break space inside a node number", plainAreas + "1\xA0S,Paved,B,98,2\r\n1S,Lawn,B,61,3\r\n", "",
+       {"Invalid node number: 1<U+00A0>S holds U+00A0", "(Subcat 1 S not made and Subcat 1S kept as it was)",
+        "Line 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)"},
+       "1S"},
+      {"a thin space inside a segment's node number", "",
+       plainSegments + "1S,Pipe,250,0.005,Concrete,0.013,18\r\n1\xE2\x80\x89S,Pipe,100,0.01,Concrete,0.013,12\r\n",
+       {"Invalid node number: 1<U+2009>S holds U+2009", "(Subcat 1 S not made and Subcat 1S kept as it was)",
+        "Line 2 not applied: Subcat 1S kept as it was (line 3 of t.csv skipped)"},
+       "1S"},
+      {"a text formula not whole", plainAreas + "=\"1S\"x,Paved,B,98,2\r\n1S,Lawn,B,61,3\r\n", "",
+       {"The cell =\"1S\"x is a spreadsheet formula, not the text it shows", "Subcat 1S kept as it was"}, "1S"},
+      {"a trapezoidal channel without its bottom width", "",
+       "Node Number,Flow Type,Flow Length (feet),Slope,n,Width (feet),Depth (feet),Zleft,Zright\r\n"
+       "1S,Trap,300,0.005,0.03,4,2,3,2\r\n1S,Trap,200,0.005,0.03,,2,3,2\r\n",
+       {"Skipped Line 3 Node 1S: Missing Width: the Trap method runs on it (0 for a vee or upright sides)",
+        "Line 2 not applied"},
        "1S"},
       {"a blank CN the ground-cover table cannot give", areas + "1S,1,Lot surface,B,,2\r\n1S,2,Lawn,B,61,3\r\n", "",
        {"Skipped Line 2 Node 1S : Missing CN: the CN cell is blank, and the ground-cover table gives none for Lot "
@@ -653,10 +698,16 @@ TEST_F(SubcatCsvTest, ASkippedLineKeepsItsSubcatchmentWhole) {
         "Line 2 not applied: Subcat 1S kept as it was (line 3 of t.csv skipped)"},
        "1S"},
       {"a soft hyphen in a node number", plainAreas + "1\xADS,Paved,B,98,2\r\n1S,Lawn,B,61,3\r\n", "",
-       {"Invalid node number: 1\xADS holds U+00AD", "(Subcat 1S kept as it was)"}, "1S"},
+       {"Invalid node number: 1<U+00AD>S holds U+00AD", "(Subcat 1S kept as it was)"}, "1S"},
       {"a numbered segment given again with its node number in another case", "",
        segments + "1S,1,Pipe,250,0.005,Concrete,0.013,18\r\n1s,2,Pipe,250,0.005,Concrete,0.013,18\r\n",
-       {"Skipped Line 3 Node 1s: Segment of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},
+       {"Skipped Line 3 Node 1s: Segment of Subcat 1s given twice: lines 2 and 3 are the same"}, "1S"},      // A quote never closed takes the next line into its cell, up to the next quote: that line
+      // is named as well as the one the quote opens.
+      {"a quote left open", areas + "1S,1,\"Paved,B,98,2\r\n1S,2,\"Lawn\",B,61,3\r\n2S,1,Roofs,C,98,1\r\n", "",
+       {"Skipped Line 2 Node 1S : Line break in the Ground Cover cell:  Paved,B,98,2|1S,2,Lawn\" (a cell holds its value on "
+        "one line) (the quote opened in line 2 closes in line 3: lines 2-3 are read as one line, and none of them is "
+        "taken)"},
+       "1S"},
   };
   int run = 0;
   for (const TCase& c : cases) {
@@ -724,7 +775,7 @@ TEST_F(SubcatCsvTest, ControlCharactersInNumbersAndNames) {
   project.ImportSubAreas("areas.csv");
   EXPECT_EQ(project.FindNode("1S")->Name, "North lots");
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 2 Node 1S : Control character <TAB> in column Node Name"));
-  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9?S : Invalid node number"));
+  EXPECT_THAT(Posted(), HasSubstr("Skipped Line 3 Node 9<NUL>S : Invalid node number"));
   EXPECT_THAT(Posted(), HasSubstr("Skipped Line 5 Node 2S : Control character <NUL> in column Ground Cover"));
   EXPECT_EQ(project.Nodes.Count(), 6);
   project.CloseProject(true);
@@ -782,9 +833,50 @@ TEST_F(SubcatCsvTest, BlanksNobodySeesAroundANodeNumberAreNoPartOfIt) {
   ASSERT_TRUE(project.OpenProject(Folder.Path + "Inside.pxp", true)) << Shown();
   WriteTestFile(Folder.Path + "t.csv", areas + "1\xC2\xA0S,Paved,B,98,2\r\n2S,Roofs,C,98,1\r\n");
   project.ImportSubAreas("t.csv");
-  EXPECT_THAT(Posted(), HasSubstr("Invalid node number: 1\xA0S holds U+00A0, a character nobody sees"));
+  EXPECT_THAT(Posted(), HasSubstr("Invalid node number: 1<U+00A0>S holds U+00A0, a character nobody sees"));
   EXPECT_EQ(project.Nodes.Count(), 1);
   project.CloseProject(true);
+}
+
+// A cell is read as a spreadsheet shows it wherever it stands: a formula of one text, ="1S", as
+// some exporters write a text to keep it one, is its text as a node number, a number, a cover, a
+// cell of a blank row or past the last column, a row compared with another and a number telling
+// the file's decimal mark.
+TEST_F(SubcatCsvTest, ACellIsReadAsItShowsWhereverItStands) {
+  struct TCase {
+    const char* Name;
+    std::string Rows;
+    std::string Subcat;  // 1S as Watershed shows it, in part
+    std::string Said;    // posted, in part
+  };
+  const std::string heading = "Node Number,Ground Cover,Soil Group,CN,Area (acres),C\r\n";
+  const std::string paved = "Paved, HSG B [] CN 98 A 87120 id  | Tc";
+  const TCase cases[] = {
+      {"a node number", "=\"1S\",Paved,B,98,2,\r\n", paved, "read to its last line"},
+      {"a node number quoted", "\"=\"\"1S\"\"\",Paved,B,98,2,\r\n", paved, "read to its last line"},
+      {"an area", "1S,Paved,B,98,=\"2\",\r\n", paved, "read to its last line"},
+      {"a cover", "1S,=\"Paved\",B,98,2,\r\n", paved, "read to its last line"},
+      {"a row of blank texts", "1S,Paved,B,98,2,\r\n=\"\",=\"\",,,,\r\n", paved, "read to its last line, line 3"},
+      {"a blank text past the last column", "1S,Paved,B,98,2,\r\n1S,Lawn,B,61,3,,=\"\"\r\n",
+       "| Tc", "The line holds 7 cells, the heading line 6, the last 1 of them empty"},
+      {"a row given again as texts", "1S,Paved,B,98,2,\r\n=\"1S\",=\"Paved\",B,=\"98\",2,\r\n", "| Tc",
+       "Sub-area of Subcat 1S given twice: lines 2 and 3 are the same"},
+      {"a decimal comma", "1S,Paved,B,98,1.306,\"=\"\"0,9\"\"\"\r\n", "Paved, HSG B [] CN 98 A 56889360 id",
+       "the numbers are read with a decimal comma and points grouping their thousands, as line 2: 0,9 shows"},
+  };
+  int run = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.Lines.clear();
+    TProject project;
+    Open(project, "Shown" + IntToStr(++run));
+    WriteTestFile(Folder.Path + "s.csv", heading + c.Rows);
+    project.ImportSubAreas("s.csv");
+    EXPECT_THAT(Watershed(project)["1S"], HasSubstr(c.Subcat)) << Posted();
+    EXPECT_THAT(Posted(), HasSubstr(c.Said));
+    for (const TNode* node : project.Nodes) EXPECT_EQ(node->Number.find('='), std::string::npos) << node->Number;
+    project.CloseProject(true);
+  }
 }
 
 // An import run where nobody reads the message window leaves its record beside the project: every
@@ -798,9 +890,11 @@ TEST_F(SubcatCsvTest, AnImportsRecordIsWrittenBesideTheProject) {
     TImportRecordScope record;
     project.ImportSubAreas("t.csv");
     EXPECT_EQ(record.Skipped, 1);
-    const std::string log = WriteImportRecord(project, record, {});
+    EXPECT_EQ(record.Files, std::vector<std::string>{Folder.Path + "t.csv"});
+    const std::string log = WriteImportRecord(project, ImportRecordHeading("The sub-area import", record.Files), record, {});
     EXPECT_EQ(log, Folder.Path + "Site~Import.log");
     const std::string logged = ReadTestFile(log);
+    EXPECT_TRUE(logged.starts_with("The sub-area import of " + Folder.Path + "t.csv:\r\n")) << logged;
     EXPECT_THAT(logged, HasSubstr("holds U+200B, a character nobody sees"));
     EXPECT_THAT(logged, HasSubstr("\r\nLine 3 not applied: Subcat 1S kept as it was (line 2 of t.csv skipped)\r\n"));
     EXPECT_THAT(logged, HasSubstr("t.csv read to its last line, line 4"));
@@ -808,15 +902,18 @@ TEST_F(SubcatCsvTest, AnImportsRecordIsWrittenBesideTheProject) {
   TImportRecordScope failed;
   WriteTestFile(Folder.Path + "t.csv", "Node Number;Area\r\n1S;2\r\n");
   const std::string error = RaisedMessage<Exception>([&] { project.ImportSubAreas("t.csv"); });
-  const std::string log = WriteImportRecord(project, failed, error);
+  const std::string log = WriteImportRecord(project, ImportRecordHeading("The sub-area import", failed.Files), failed, error);
   EXPECT_THAT(ReadTestFile(log), HasSubstr("The import failed, and changed nothing: The columns are separated by semicolons"));
   EXPECT_THAT(ReadTestFile(log), Not(HasSubstr("t.csv read to its last line, line 4"))) << "in the log's place";
   // An import after another in one run adds its record to the log, whose lines it keeps whole.
   TImportRecordScope later;
   WriteTestFile(Folder.Path + "u.csv", "Node Number,Ground Cover,Soil Group,CN,Area (acres)\r\n2S,Roofs,C,98,1\r\n");
   project.ImportSubAreas("u.csv");
-  EXPECT_EQ(WriteImportRecord(project, later, {}, true), log);
+  EXPECT_EQ(WriteImportRecord(project, ImportRecordHeading("The flow segment import", later.Files), later, {}, true), log);
   const std::string both = ReadTestFile(log);
+  // Each record headed by the import that wrote it.
+  EXPECT_THAT(both, HasSubstr("in line 1 of " + Folder.Path + "t.csv\r\nThe flow segment import of " + Folder.Path +
+                              "u.csv:\r\n"));
   EXPECT_THAT(both, HasSubstr("changed nothing: The columns are separated by semicolons"));
   EXPECT_THAT(both, HasSubstr("\r\nu.csv read to its last line, line 2\r\n"));
   EXPECT_LT(both.find("semicolons"), both.find("u.csv read")) << "after the record before it";
@@ -1232,6 +1329,7 @@ TEST_F(SubcatCsvTest, ABlankInAColumnTheSegmentsMethodRunsOnNeverRunsAsZero) {
   const std::string plain = ReadTestFile(std::string(PLUVEXIS_FIXTURES) + "/exchange/Site-FlowSegs.csv");
   const std::vector<TCsvRow> rows = CsvRows(plain);
   const auto node = static_cast<std::size_t>(CsvColumn(rows, "Node Number"));
+  std::string posted;  // by the last import, read before its project closes and takes its lines away
   const auto imported = [&](const std::string& name, const std::string& text) {
     Messages.Lines.clear();
     TProject project;
@@ -1239,10 +1337,12 @@ TEST_F(SubcatCsvTest, ABlankInAColumnTheSegmentsMethodRunsOnNeverRunsAsZero) {
     WriteTestFile(Folder.Path + "blank.csv", text);
     project.ImportFlowSegments("blank.csv");
     std::map<std::string, std::string> watershed = Watershed(project);
+    posted = Posted();
     project.CloseProject(true);
     return watershed;
   };
   const auto whole = imported("Whole", plain);
+  int skipped = 0;
   int run = 0;
   for (const TTableColumn& column : FlowSegmentTableColumns()) {
     const int cell = CsvColumn(rows, column.Heading);
@@ -1255,16 +1355,18 @@ TEST_F(SubcatCsvTest, ABlankInAColumnTheSegmentsMethodRunsOnNeverRunsAsZero) {
       blanked[r].Cells[static_cast<std::size_t>(cell)].clear();
       const auto after = imported("Segments" + IntToStr(++run), CsvText(blanked));
       const std::string subcat = Trim(rows[r].Cells[node]);
-      if (Posted().find("Skipped Line " + line + " ") != std::string::npos) {
+      if (posted.find("Skipped Line " + line + " ") != std::string::npos) {
+        ++skipped;
         TProject project;
         Open(project, "Original");
-        EXPECT_EQ(after.at(subcat), Watershed(project).at(subcat)) << Posted();
+        EXPECT_EQ(after.at(subcat), Watershed(project).at(subcat)) << posted;
         project.CloseProject(true);
       } else {
-        EXPECT_EQ(after, whole) << Posted();
+        EXPECT_EQ(after, whole) << posted;
       }
     }
   }
+  EXPECT_GT(skipped, 0) << "a blank the method runs on refuses its line";
 }
 
 // A heading's unit is taken only where it measures its column's quantity: one of another kind is
@@ -1328,68 +1430,6 @@ TEST_F(SubcatCsvTest, AHeadingsUnitMustMeasureItsColumn) {
   }
 }
 
-// What each data-unit label measures and its size in SI units of that kind, from the published
-// definitions (1 ft = 0.3048 m, 1 in = 2.54 cm, 1 acre = 43,560 sq ft = 4,046.8564224 m2, 1 ha =
-// 10,000 m2, 1 lb = 0.45359237 kg, 1 US gallon = 231 cubic inches = 3.785411784 litres), written
-// apart from the program's table: every label it holds must be here.
-enum class TLabelKind { Plain, Slope, RunOverRise, Length, Area, Volume, Time, Velocity, Flow, Weight, Other };
-struct TLabelSize {
-  TLabelKind Kind;
-  double Size;  // SI units of the kind (a slope: rise over run) per unit of the label
-};
-const std::map<std::string, TLabelSize>& PublishedLabelSizes() {
-  using enum TLabelKind;
-  constexpr double Foot = 0.3048, Inch = 0.0254, Acre = 43560 * Foot * Foot, CubicFoot = Foot * Foot * Foot;
-  constexpr double Gallon = 231 * Inch * Inch * Inch;
-  static const std::map<std::string, TLabelSize> sizes = {
-      {"", {Plain, 1}}, {"none", {Plain, 1}}, {".", {Plain, 1}},
-      {"run/rise", {RunOverRise, 1}}, {"horizontal/vertical", {RunOverRise, 1}},
-      {"ft/ft", {Slope, 1}}, {"m/m", {Slope, 1}}, {"feet/foot", {Slope, 1}}, {"meters/meter", {Slope, 1}},
-      {"percent", {Slope, 0.01}}, {"%", {Slope, 0.01}},
-      {"inches", {Length, Inch}}, {"in", {Length, Inch}}, {"inch", {Length, Inch}},
-      {"millimeters", {Length, 0.001}}, {"mm", {Length, 0.001}}, {"millimetres", {Length, 0.001}},
-      {"feet", {Length, Foot}}, {"ft", {Length, Foot}}, {"foot", {Length, Foot}},
-      {"meters", {Length, 1}}, {"m", {Length, 1}}, {"meter", {Length, 1}}, {"metre", {Length, 1}}, {"metres", {Length, 1}},
-      {"day", {Time, 86400}}, {"hour", {Time, 3600}}, {"hours", {Time, 3600}}, {"hr", {Time, 3600}}, {"h", {Time, 3600}},
-      {"hrs", {Time, 3600}}, {"minutes", {Time, 60}}, {"min", {Time, 60}}, {"mins", {Time, 60}}, {"minute", {Time, 60}},
-      {"seconds", {Time, 1}}, {"sec", {Time, 1}}, {"s", {Time, 1}}, {"second", {Time, 1}},
-      {"fps", {Velocity, Foot}}, {"ft/sec", {Velocity, Foot}}, {"feet/second", {Velocity, Foot}}, {"ft/s", {Velocity, Foot}},
-      {"m/sec", {Velocity, 1}}, {"meters/second", {Velocity, 1}}, {"m/s", {Velocity, 1}},
-      {"inches/hour", {Velocity, Inch / 3600}}, {"millimeters/hour", {Velocity, 0.001 / 3600}},
-      {"cfs", {Flow, CubicFoot}}, {"cubic feet/second", {Flow, CubicFoot}}, {"gpm", {Flow, Gallon / 60}},
-      {"mgd", {Flow, 1e6 * Gallon / 86400}}, {"m\xB3/s", {Flow, 1}}, {"cms", {Flow, 1}}, {"cubic meters/second", {Flow, 1}},
-      {"l/min", {Flow, 0.001 / 60}}, {"lpm", {Flow, 0.001 / 60}}, {"l/sec", {Flow, 0.001}}, {"l/s", {Flow, 0.001}},
-      {"lps", {Flow, 0.001}},
-      {"pounds", {Weight, 0.45359237}}, {"kg", {Weight, 1}}, {"kilograms", {Weight, 1}},
-      {"acres", {Area, Acre}}, {"ac", {Area, Acre}}, {"ac.", {Area, Acre}}, {"acre", {Area, Acre}},
-      {"sq-ft", {Area, Foot * Foot}}, {"sf", {Area, Foot * Foot}}, {"square-feet", {Area, Foot * Foot}},
-      {"square feet", {Area, Foot * Foot}}, {"sq ft", {Area, Foot * Foot}}, {"sq. ft.", {Area, Foot * Foot}},
-      {"sqft", {Area, Foot * Foot}}, {"ft2", {Area, Foot * Foot}}, {"ft\xB2", {Area, Foot * Foot}},
-      {"hectares", {Area, 10000}}, {"ha", {Area, 10000}}, {"hectare", {Area, 10000}},
-      {"sq-meters", {Area, 1}}, {"sm", {Area, 1}}, {"square-meters", {Area, 1}}, {"square meters", {Area, 1}},
-      {"square metres", {Area, 1}}, {"sq m", {Area, 1}}, {"m2", {Area, 1}}, {"m\xB2", {Area, 1}},
-      {"cubic-feet", {Volume, CubicFoot}}, {"cubic feet", {Volume, CubicFoot}}, {"cubic-yards", {Volume, 27 * CubicFoot}},
-      {"acre-feet", {Volume, Acre * Foot}}, {"cubic-meters", {Volume, 1}}, {"cubic meters", {Volume, 1}},
-      {"hectare-meters", {Volume, 10000}},
-      // Measures of no column of the tables: an angle, a concentration, a fraction per hour.
-      {"degrees", {Other, 1}}, {"milligrams/liter", {Other, 1}}, {"1/hours", {Other, 1.0 / 3600}}};
-  return sizes;
-}
-
-// The size of the calculation unit of the kind, in SI units.
-double CalcUnitSize(TLabelKind kind, TUnitsSystem system) {
-  if (system == TUnitsSystem::Metric) return 1;
-  switch (kind) {
-    case TLabelKind::Length: case TLabelKind::Velocity: return 0.3048;
-    case TLabelKind::Area: return 0.3048 * 0.3048;
-    case TLabelKind::Volume: case TLabelKind::Flow: return 0.3048 * 0.3048 * 0.3048;
-    case TLabelKind::Weight: return 0.45359237;
-    case TLabelKind::Plain: case TLabelKind::Slope: case TLabelKind::RunOverRise: case TLabelKind::Time:
-    case TLabelKind::Other: return 1;
-  }
-  return 1;
-}
-
 // The program keeps the gallon's factors of its data files (448.86 gpm and 0.6463584 mgd to a cfs),
 // within 0.01 % of the definition; every other label is held to rounding.
 double LabelTolerance(const std::string& label) { return label == "gpm" || label == "mgd" ? 1e-4 : 1e-12; }
@@ -1441,7 +1481,7 @@ TEST_F(SubcatCsvTest, EveryColumnTakesEveryUnitLabelOfItsQuantityAndNoOther) {
         ASSERT_NE(found, sizes.end()) << entry.Label;
         const TLabelSize label = found->second;
         const bool ratio = own == Slope || own == RunOverRise;
-        const bool direct = label.Kind == own || (ratio && label.Kind == Plain);
+        const bool direct = label.Kind == own || (ratio && (label.Kind == Plain || label.Kind == LengthOverLength));
         const bool inverse = ratio && (label.Kind == Slope || label.Kind == RunOverRise) && label.Kind != own;
         for (const TUnitsSystem system : {TUnitsSystem::English, TUnitsSystem::Metric}) {
           SCOPED_TRACE(std::string(column.Heading) + " (" + entry.Label + ")" +
@@ -1530,7 +1570,7 @@ TEST_F(SubcatCsvTest, SlopesInPercentAndAsRunOverRiseReadAsSlopes) {
   Messages.Lines.clear();
   WriteTestFile(Folder.Path + "t.csv", table(" (run/rise)", "0", "33.3"));
   project.ImportFlowSegments("t.csv");
-  EXPECT_THAT(Posted(), HasSubstr("Invalid Slope  value:  0 (run/rise is read as the inverse: above 0)"));
+  EXPECT_THAT(Posted(), HasSubstr("Invalid Slope value:  0 (run/rise is read as the inverse: above 0)"));
   project.CloseProject(true);
 }
 
@@ -1562,6 +1602,26 @@ TEST_F(SubcatCsvTest, AFilesDecimalMarkIsDecidedForTheWholeFile) {
        "k.csv: the numbers are read with a decimal comma, as line 2: 1.306,8 shows", false, 1307.3},
       {"both decimal marks", "9S,Woods,B,55,2.5\r\n9S,Lawn,B,61,\"0,500\"\r\n",
        "The numbers are written with a decimal comma (line 3: 0,500) and with a decimal point (line 2: 2.5)", true, 0},
+      // Whole numbers grouped by points, as a sheet of a decimal-comma locale writes them ("#.##0").
+      {"points grouping whole numbers beside decimal commas", "9S,Woods,B,55,\"1.306\"\r\n9S,Lawn,B,61,\"0,5\"\r\n",
+       "k.csv: the numbers are read with a decimal comma and points grouping their thousands, as line 3: 0,5 shows; so "
+       "line 2: 1.306 reads as 1306",
+       false, 1306.5},
+      {"points grouping thousands twice", "9S,Woods,B,55,1.306.800\r\n9S,Lawn,B,61,2\r\n",
+       "k.csv: the numbers are read with a decimal comma and points grouping their thousands, as line 2: 1.306.800 shows; "
+       "so line 2: 1.306.800 reads as 1306800",
+       false, 1306802},
+      {"points that may group thousands or show three decimals", "9S,Woods,B,55,87.120\r\n9S,Lawn,B,61,21.780\r\n",
+       "The numbers may group their thousands by points or show three decimals (line 2: 87.120), and no number in the "
+       "file shows a decimal mark that tells which",
+       true, 0},
+      {"points and commas that may group thousands", "9S,Woods,B,55,8.094\r\n9S,Lawn,B,61,\"2,000\"\r\n",
+       "The numbers may group their thousands by points or show three decimals (line 2: 8.094, line 3: 2,000)", true, 0},
+      {"three decimals as a save of decimal numbers writes them", "9S,Woods,B,55,8.094\r\n9S,Lawn,B,61,2\r\n",
+       "k.csv: the numbers are read with a decimal point, as no number in the file shows another mark; so line 2: 8.094 "
+       "reads as 8.094. Where the points group thousands",
+       false, 10.094},
+      {"three decimals beside a decimal point", "9S,Woods,B,55,87.120\r\n9S,Lawn,B,61,0.5\r\n", "", false, 87.62},
   };
   int run = 0;
   for (const TCase& c : cases) {

@@ -107,7 +107,8 @@ TEST(Csv, QuotedFieldsReadBackAsWritten) {
   const Case cases[] = {
       {"doubled quote", "\"6\"\" pipe\",x", {"6\" pipe", "x"}},
       {"leading blanks skipped, trailing kept", "  a ,\t b", {"a ", "b"}},
-      {"text after the closing quote dropped", "\"a\" junk,b", {"a", "b"}},
+      {"text after the closing quote is the cell's", "\"a\" junk,b", {"a junk", "b"}},
+      {"blanks alone after the closing quote are none of it", "\"a\"  ,b", {"a", "b"}},
       {"unclosed quote runs to the end", "x,\"a,b", {"x", "a,b"}},
       {"trailing comma gives no cell", "a,b,", {"a", "b"}},
       {"adjacent commas give an empty cell", "a,,b", {"a", "", "b"}},
@@ -118,6 +119,86 @@ TEST(Csv, QuotedFieldsReadBackAsWritten) {
     SCOPED_TRACE(c.Name);
     ParseCsvValues(c.Line, values);
     EXPECT_EQ(values, c.Cells);
+  }
+}
+
+// Every reader that splits a line into cells splits it alike: the cells of a line, a field taken
+// from its front, the cells looked at in place, and a heading's text and unit. Text after a cell's
+// closing quote is the cell's too, as a spreadsheet reads it ("Area" (acres) is Area in acres).
+TEST(Csv, EveryReaderOfCellsTakesTheTextAfterAClosingQuote) {
+  struct TCase {
+    const char* Name;
+    std::string Line;
+    std::vector<std::string> Cells;
+  };
+  const TCase cases[] = {
+      {"a unit after a heading's quote", "\"Area\" (acres),CN", {"Area (acres)", "CN"}},
+      {"a word after a quoted name", "\"Lawn, good\" B,61", {"Lawn, good B", "61"}},
+      {"blanks after a quote", "\"Lawn\"   ,61", {"Lawn", "61"}},
+      {"a no-break space after a quote", "\"Lawn\"\xA0,61", {"Lawn", "61"}},
+      {"a doubled quote and text after", "\"6\"\" pipe\" round,x", {"6\" pipe round", "x"}},
+      {"the last cell", "x,\"2,5\" m", {"x", "2,5 m"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCSVValues values;
+    ParseCsvValues(c.Line, values);
+    EXPECT_EQ(values, c.Cells);
+    std::string rest = c.Line;
+    std::vector<std::string> taken;
+    while (!rest.empty()) taken.push_back(TakeQuotedCsvField(rest));
+    EXPECT_EQ(taken, c.Cells);
+    std::vector<std::string> viewed;
+    ForEachCsvCellView(c.Line, c.Cells.size(), [&](std::size_t, std::string_view cell) { viewed.emplace_back(cell); });
+    EXPECT_EQ(viewed, c.Cells);
+  }
+  TCSVHeadings headings;
+  ParseCsvHeadings("\"Area\" (acres),\"Tc\"\n(min)", TUnitsSystem::English, headings);
+  ASSERT_EQ(headings.size(), 2u);
+  EXPECT_EQ(headings[0].Key, "AREA");
+  EXPECT_EQ(headings[0].Units, "acres");
+  EXPECT_DOUBLE_EQ(headings[0].Factor, 1.0 / 43560);
+  EXPECT_EQ(headings[1].Units, "min");
+}
+
+// A cell is what a spreadsheet shows: blanks of every kind around it are none of it, and a
+// formula of one text, ="1S", which some exporters write to keep a text as text, shows its text.
+TEST(Csv, ACellIsWhatASpreadsheetShows) {
+  struct TCase {
+    const char* Name;
+    std::string Cell;
+    std::string Shown;  // or the start of the refusal
+    bool Refused = false;
+  };
+  const TCase cases[] = {
+      {"plain", "1S", "1S"},
+      {"no-break spaces around", "\xA0" "1S\xA0", "1S"},
+      {"a text formula", "=\"1S\"", "1S"},
+      {"a text formula between blanks", " =\"1S\" ", "1S"},
+      {"a text formula of blanks", "=\" 1S \"", "1S"},
+      {"a text formula holding a quote", "=\"6\"\" pipe\"", "6\" pipe"},
+      {"an empty text formula", "=\"\"", ""},
+      {"a number as a text formula", "=\"0,5\"", "0,5"},
+      {"an equals sign alone", "=", "="},
+      {"another formula", "=A1", "=A1"},
+      {"text after the formula", "=\"1S\"x", "The cell =\"1S\"x is a spreadsheet formula, not the text it shows", true},
+      {"a formula left open", "=\"1S", "The cell =\"1S is a spreadsheet formula", true},
+      {"two texts joined", "=\"1\"&\"S\"", "The cell =\"1\"&\"S\" is a spreadsheet formula", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string error = RaisedMessage<EcsvError>(
+        [&] {
+          EXPECT_EQ(CsvCellAsShown(c.Cell), c.Shown);
+          EXPECT_EQ(IsBlankCsvCell(c.Cell), c.Shown.empty());
+        },
+        "");
+    if (c.Refused) {
+      EXPECT_EQ(error.rfind(c.Shown, 0), 0u) << error;
+      EXPECT_FALSE(IsBlankCsvCell(c.Cell));
+    } else {
+      EXPECT_EQ(error, "");
+    }
   }
 }
 
@@ -136,7 +217,7 @@ TEST(Csv, HeadingUnitsAndKeys) {
   TCSVHeadings headings;
   ParseCsvHeadings("Area (acres),\"Tc\n(min)\",Name,,Ignored", TUnitsSystem::English, headings);
   ASSERT_EQ(headings.size(), 3u);  // an empty heading cell ends the headings
-  EXPECT_EQ(headings[0].Heading, "Area ");
+  EXPECT_EQ(headings[0].Heading, "Area");  // the blank before the unit is no part of its name
   EXPECT_EQ(headings[0].Key, "AREA");
   EXPECT_EQ(headings[0].Units, "acres");
   EXPECT_DOUBLE_EQ(headings[0].Factor, 1.0 / 43560);  // 43,560 square feet to the acre
@@ -292,7 +373,7 @@ TEST(Csv, CellErrorsNameTheColumnAndTheLine) {
   ParseCsvHeadings("Area (acres)", TUnitsSystem::English, areaHeadings);
   ParseCsvValues("-1e308", values);
   EXPECT_EQ(MessageOf<EcsvNotNumber>([&] { GetCsvNumber(values, 0, areaHeadings, 0); }),
-            "Invalid Area  value:  -1e308");
+            "Invalid Area value:  -1e308");
 
   ParseCsvValues("\"Pond 1\nPond 2\r\nPond 3\",75", values);
   EXPECT_EQ(MessageOf<EcsvMultiline>([&] { GetCsvCell(values, 0, headings); }),

@@ -554,3 +554,30 @@ TEST(SutilsFields, DrainingAnyTextEnds) {
     TakeParens(text);
   }
 }
+
+// A message quotes a file's text with every character that would hide, cut it or pass for a blank
+// shown: control characters as marks, an invisible character or a blank other than the space as
+// its code point; a mark a reader left for a character without an ANSI form stays as it stands.
+TEST(SutilsMessages, TextForAMessageShowsWhatWouldHide) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::string Shown;
+  };
+  const TCase cases[] = {
+      {"plain", "STORM ANALYSIS:", "STORM ANALYSIS:"},
+      {"a tab", "a\tb", "a<TAB>b"},
+      {"a NUL", std::string("a\0b", 3), "a<NUL>b"},
+      {"an escape", "a\x1B" "b", "a<1B>b"},
+      {"a no-break space", "STORM\xA0" "ANALYSIS:", "STORM<U+00A0>ANALYSIS:"},
+      {"a soft hyphen", "1\xADS", "1<U+00AD>S"},
+      {"a thin space's mark", "1<U+2009>S", "1<U+2009>S"},
+      {"a zero-width space's mark", "1S<U+200B>", "1S<U+200B>"},
+      {"an accented letter", "Caf\xE9", "Caf\xE9"},
+      {"a euro sign", "\x80" "5", "\x80" "5"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(MarkControlCharacters(c.Text), c.Shown);
+  }
+}

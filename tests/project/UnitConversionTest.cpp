@@ -184,6 +184,35 @@ TEST(UnitConversion, DataUnitLabels) {
             "Unknown data units: m\xC2\xB3/s");
 }
 
+// A unit is written with or without its abbreviation's period and with a superscript as its digit:
+// each spelling reads as the label, in a data file's units line and in a table's heading alike.
+TEST(UnitConversion, AbbreviationsAndSuperscriptsReadAsTheirLabels) {
+  struct TCase {
+    const char* Written;
+    const char* Label;
+    TUnitKind Kind;  // of the heading's column
+  };
+  const TCase cases[] = {
+      {"ft.", "ft", {TUnitType::Length}},        {"Ft.", "ft", {TUnitType::Length}},
+      {"in.", "in", {TUnitType::Length}},        {"hr.", "hr", {TUnitType::Time}},
+      {"min.", "min", {TUnitType::Time}},        {"sec.", "sec", {TUnitType::Time}},
+      {"ac.", "ac", {TUnitType::Area}},          {"sq. ft.", "sq ft", {TUnitType::Area}},
+      {"sq ft.", "sq ft", {TUnitType::Area}},    {"m3/s", "m\xB3/s", {TUnitType::Flow}},
+      {"M3/S", "m\xB3/s", {TUnitType::Flow}},    {"ft\xB2", "ft2", {TUnitType::Area}},
+      {"m\xB2", "m2", {TUnitType::Area}},        {"ft./s", "ft/s", {TUnitType::Velocity}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Written);
+    for (const TUnitsSystem calc : {English, Metric}) {
+      EXPECT_EQ(ParseDataUnits(calc, c.Written).Multiplier, ParseDataUnits(calc, c.Label).Multiplier);
+      EXPECT_EQ(ParseDataUnitsOf(calc, c.Written, c.Kind, "Column").Multiplier, ParseDataUnits(calc, c.Label).Multiplier);
+    }
+  }
+  // A period alone is a unitless column's; one that ends no abbreviation is no unit.
+  EXPECT_EQ(ParseDataUnits(English, ".").Multiplier, 1);
+  EXPECT_EQ(RaisedMessage([] { ParseDataUnits(English, "3."); }), "Unknown data units: 3.");
+}
+
 // Our CSV tables label their columns with the long labels of the shipped unit sets; each must
 // read back as a data unit to the factor it was written with, or a table cannot be imported.
 TEST(UnitConversion, EveryHeadingLabelOfTheShippedUnitSetsReadsBack) {

@@ -259,6 +259,10 @@ TEST_F(ProgramTest, TablesImportedUnattendedLeaveTheirRecord) {
   EXPECT_NE(ReadTestFile(log).find("Areas.csv read to its last line, line 3"), std::string::npos)
       << "the first import's record, which its message says the log holds\n"
       << ReadTestFile(log);
+  // Each record headed by the import that wrote it.
+  EXPECT_TRUE(ReadTestFile(log).starts_with("The sub-area import of " + Projects + "Areas.csv:\r\n")) << ReadTestFile(log);
+  EXPECT_NE(ReadTestFile(log).find("\r\nThe flow segment import of " + Projects + "Segments.csv:\r\n"), std::string::npos)
+      << ReadTestFile(log);
   std::string saved = ReadTestFile(site);
   const std::size_t subcat = saved.find("Number=1S\r\n");
   ASSERT_NE(subcat, std::string::npos) << saved;
@@ -278,6 +282,90 @@ TEST_F(ProgramTest, TablesImportedUnattendedLeaveTheirRecord) {
   EXPECT_NE(logged.find("holds U+200B, a character nobody sees"), std::string::npos) << logged;
   EXPECT_NE(logged.find("Line 3 not applied: Subcat 1S kept as it was"), std::string::npos) << logged;
   EXPECT_EQ(ReadTestFile(site), saved) << "1S kept exactly as it was";
+}
+
+// Tables as spreadsheets and other programs save them, imported unattended into a new project (the
+// shipped template, in English or metric units), each read as the user sees it or refused naming
+// its line, its subcatchment kept: a subcatchment named on its first row alone above merged cells,
+// whole numbers grouped by points, a unit after a heading's closing quote, node numbers written
+// as a text formula or holding a no-break space, a side slope in ft/ft, units written m3/s and ft.
+TEST_F(ProgramTest, TablesAsSpreadsheetsSaveThemImportUnattendedIntoANewProject) {
+  const std::string english = ReadTestFile(std::string(PLUVEXIS_DATA) + "/Default.pxp");
+  std::string metric = english;
+  metric.insert(metric.find('\n') + 1, "FileUnits=Metric\r\nCalcUnits=Metric\r\nInputUnits=Metric\r\n");
+  const std::string areas = "Node Number,Node Name,Ground Cover,Soil Group,CN,Area (acres)\r\n";
+  const std::string segments = "Node Number,Flow Type,Flow Length (feet),Slope,Surface,n,Width (feet),Depth (feet),"
+                               "Zleft (ft/ft),Zright (ft/ft)\r\n";
+  const std::string ditch = ",Trap,300,0.005,,0.03,4,2,3,2\r\n";
+  const std::string nbsp = "\xC2\xA0";
+  struct TCase {
+    const char* Name;
+    bool Metric;
+    const char* Switch;  // the import's
+    std::string Table;
+    int ExitCode;
+    std::vector<std::string> Saved, NotSaved, Logged;  // in the project file, and in its import log
+    std::string Said = {};  // on standard error
+  };
+  const TCase cases[] = {
+      {"sub-areas under a merged cell", false, "/IA",
+       areas + "1S,Lot,Paved,B,98,2\r\n,,Lawn,B,61,3\r\n2S,Roofs,Roofs,C,98,1\r\n", 0, {"Number=2S"}, {"Number=1S"},
+       {"Missing node number: the line stands under Subcat 1S of line 2", "Line 2 not applied: Subcat 1S not made"}},
+      {"flow segments under a merged cell", false, "/IF",
+       segments + "1S" + ditch + ",Trap,200,0.004,,0.03,6,2,3,3\r\n2S" + ditch, 0, {"Number=2S"}, {"Number=1S"},
+       {"(the line stands under Subcat 1S of line 2", "Line 2 not applied: Subcat 1S not made"}},
+      {"whole numbers grouped by points", false, "/IA",
+       "Node Number,Ground Cover,Soil Group,CN,Area (sq ft)\r\n1S,Paved,B,98,87.120\r\n1S,Lawn,B,61,21.780\r\n", 1, {},
+       {"Number=1S"}, {"may group their thousands by points or show three decimals (line 2: 87.120)"},
+       "may group their thousands by points"},
+      {"whole numbers grouped by points beside a decimal comma", false, "/IA",
+       "Node Number,Ground Cover,Soil Group,CN,Area (sq ft),C\r\n1S,Paved,B,98,87.120,\"0,9\"\r\n", 0,
+       {"Area=87120\r\n"}, {}, {"line 2: 87.120 reads as 87120"}},
+      {"a decimal point no number decides", true, "/IA",
+       "Node Number,Ground Cover,Soil Group,CN,Area (m2)\r\n1S,Paved,B,98,8.094\r\n", 0, {"Area=8.094\r\n"}, {},
+       {"the numbers are read with a decimal point", "line 2: 8.094 reads as 8.094"}},
+      {"a unit after a heading's closing quote", false, "/IA",
+       "Node Number,Ground Cover,Soil Group,CN,\"Area\" (acres)\r\n1S,Paved,B,98,2\r\n", 0, {"Area=87120\r\n"}, {}, {}},
+      {"node numbers as text formulas", false, "/IA",
+       areas + "=\"1S\",Lot,Paved,B,98,2\r\n\"=\"\"2S\"\"\",Roofs,Roofs,C,98,1\r\n", 0, {"Number=1S\r\n", "Number=2S\r\n"},
+       {"Number=="}, {}},
+      {"a no-break space inside a node number", false, "/IA",
+       areas + "1" + nbsp + "S,Lot,Paved,B,98,2\r\n1S,Lot,Lawn,B,61,3\r\n2S,Roofs,Roofs,C,98,1\r\n", 0, {"Number=2S"},
+       {"Number=1S", "Number=1 S"}, {"1<U+00A0>S holds U+00A0", "Line 3 not applied: Subcat 1S not made"}},
+      {"a side slope in ft/ft", false, "/IF", segments + "1S" + ditch, 0, {"SideZ=3 2\r\n"}, {},
+       {"the heading Zleft gives ft/ft, which names no direction"}},
+      {"a capacity in m3/s, never read", true, "/IF", "Node Number,Flow Type,Tc (minutes),Capacity (m3/s)\r\n1S,Direct,10,2\r\n",
+       0, {"Number=1S\r\n", "Tc=600\r\n"}, {}, {}},
+      {"a length in ft.", false, "/IF", "Node Number,Flow Type,Flow Length (ft.),Velocity (ft/s)\r\n1S,Direct,300,2.5\r\n", 0,
+       {"Length=300\r\n", "V=2.5\r\n"}, {}, {}},
+      // A written CN is the user's: one of 1 or less is refused, never replaced by the table's.
+      {"a CN written as a fraction", false, "/IA",
+       "Node Number,Ground Cover,Soil Group,Cover Index,CN,Area (acres)\r\n1S,,,1B,0.98,2\r\n2S,,,1B,,1\r\n", 0,
+       {"Number=2S"}, {"Number=1S"}, {"Invalid CN value:  0.98 (above 1"}},
+      {"a flow type no method has", false, "/IF",
+       "Node Number,Flow Type,Flow Length (feet),Velocity (ft/s)\r\n1S,Gutter,300,2.5\r\n2S,Direct,300,2.5\r\n", 0,
+       {"Number=2S"}, {"Number=1S"}, {"Unknown Flow Type: Gutter"}},
+      {"a quote left open", false, "/IA",
+       areas + "1S,\"Lot,Paved,B,98,2\r\n2S,Roofs,\"Roofs\",C,98,1\r\n3S,Yard,Lawn,B,61,1\r\n", 0, {"Number=3S"},
+       {"Number=1S", "Number=2S"}, {"lines 2-3 are read as one line"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string project = Projects + "New.pxp", log = Projects + "New~Import.log";
+    WriteTestFile(project, c.Metric ? metric : english);
+    std::filesystem::remove(log);
+    WriteTestFile(Projects + "Table.csv", c.Table);
+    const TRun run = Run({"New.pxp", "/S", QString("Table.csv") + c.Switch, "/C", "/E"});
+    ASSERT_TRUE(run.Finished) << "the program hung";
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Errors;
+    EXPECT_NE(run.Errors.find(c.Said), std::string::npos) << run.Errors;
+    const std::string saved = ReadTestFile(project), logged = ReadTestFile(log);
+    for (const std::string& text : c.Saved) EXPECT_NE(saved.find(text), std::string::npos) << text << "\n" << saved << logged;
+    for (const std::string& text : c.NotSaved) EXPECT_EQ(saved.find(text), std::string::npos) << text << "\n" << saved << logged;
+    for (const std::string& text : c.Logged) EXPECT_NE(logged.find(text), std::string::npos) << text << "\n" << logged;
+    EXPECT_TRUE(logged.starts_with(std::string(c.Switch) == "/IA" ? "The sub-area import of " : "The flow segment import of "))
+        << logged;
+  }
 }
 
 // A new project set up to import its drawing, as the watershed setup leaves it (the drawing left
