@@ -21,11 +21,6 @@ constexpr int32_t DefaultShrunkLimit = 51;
 constexpr int32_t DefaultNormalLimit = 2001;
 constexpr int32_t CsvNormalLimit = 20001;
 
-std::string LabelInParens(const TUnit* units) {
-  if (!units || units->LongLabel().empty()) return {};
-  return "(" + units->LongLabel() + ")";
-}
-
 int WidestText(const std::vector<std::string>& samples) {
   std::size_t widest = 0;
   for (const std::string& sample : samples) widest = std::max(widest, sample.size());
@@ -88,7 +83,7 @@ TColData::~TColData() {
 
 void TColData::SetUnit(const TUnit* units) {
   Units = units;
-  UnitLabel = LabelInParens(units);
+  UnitLabel = units ? units->LongLabelInParens() : std::string();
 }
 
 void TColData::SetRowText(int row, const std::string& text) {
@@ -198,7 +193,7 @@ std::string TTableData::GetJobName() const {
   return name + "Table";
 }
 
-std::string TTableData::RowUnitLabel() const { return LabelInParens(RowUnits); }
+std::string TTableData::RowUnitLabel() const { return RowUnits ? RowUnits->LongLabelInParens() : std::string(); }
 
 std::string TTableData::RowHeaderText(int row) const {
   if (RowUnits && !Columns.empty() && Columns[0]->Hydro)

@@ -460,7 +460,7 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
           "4.00' Crest Height",
           "#2 Secondary 106.00' 20.00' long  + 3.00 H:V SideZ  (Profile K5)  x 2.00' breadth Spillway",
           "Head (')  0.20  1.00  2.00",
-          "Coef. ()  2.540  2.660  2.850",
+          "Coef.  2.540  2.660  2.850",
           "#3 Primary 103.50' 90.0 deg Sharp-Crested Vee/Trap Weir",
           "Cv= 2.616 (C= 3.270)",
           "#4 Primary 105.00' Custom Weir/Orifice, Cv= 2.616 (C= 3.270)",
