@@ -462,7 +462,7 @@ void TMainForm::ProjectDeleteClick() {
   if (!FileDialogs().OpenFile(request, file)) return;
   file = ForceExtension(GivenFileName(file), ".pxp");
   const std::string name = ChangeFileExt(ExtractFileName(file), "");
-  if (ShowMessageDlg("Delete all files for " + name + " ?", mtWarning, mbYes | mbNo | mbHelp, {},
+  if (ShowMessageDlg("Delete all files for " + name + "?", mtWarning, mbYes | mbNo | mbHelp, {},
                      mrNone, 0, DeleteHelp) != mrYes)
     return;
   try {
