@@ -296,7 +296,7 @@ TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
   if (FCurrentProject) return FCurrentProject;
   (void)helpContext;  // the file dialogs have no help button
   const TFileDialogRequest request =
-      ProjectDialog("Select or Create Pluvexis Project to receive " + what, Settings().ProjPath, {}, false);
+      ProjectDialog("Select or Create Pluvexis Project to receive " + what, NewProjectFolder(), {}, false);
   std::string file;
   if (!FileDialogs().OpenFile(request, file) || !ConfirmNewProjectFile(file)) return nullptr;
   return OpenProject(file, false);
@@ -370,7 +370,7 @@ void TMainForm::panDiagramClick() {
 
 void TMainForm::ProjectOpenClick() {
   std::string file;
-  if (!FileDialogs().OpenFile(ProjectDialog("Open/Create Pluvexis Project", Settings().ProjPath, {}, false), file))
+  if (!FileDialogs().OpenFile(ProjectDialog("Open/Create Pluvexis Project", NewProjectFolder(), {}, false), file))
     return;
   if (ConfirmNewProjectFile(file)) OpenProject(file, false);
 }

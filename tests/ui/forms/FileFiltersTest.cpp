@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QScreen>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include "forms/FileDialogs.h"
 #include "reports/ExportDialog.h"
 #include "ui/ModalDriver.h"
+#include "ui/TestPictures.h"
 #include "HangGuard.h"
 
 namespace {
@@ -243,6 +246,67 @@ TEST(FileDialogs, TheSizeColumnShowsASmallFilesSizeWhole) {
     });
     run();
     EXPECT_TRUE(looked) << "no size column";
+  }
+}
+
+// The program's open and save dialogs show every column of their detail view whole, the type and
+// the date beside the name and size, within the screen (at 1366 x 768 they opened cut to "pla...ent"
+// and "18 Dec...:00:32"): the columns as wide as the folder's entries, the dialog as wide as them.
+TEST(FileDialogs, TheDetailViewShowsEveryColumnWholeWithinTheScreen) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.path().toStdString() + "/";
+  std::ofstream(path + "Millbrook.pxp", std::ios::binary) << std::string(2048, 'x');
+  std::filesystem::create_directory(path + "Drawings");
+  const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
+      {"open",
+       [&] {
+         TFileDialogRequest request;
+         request.Title = "Open";
+         request.Folder = path;
+         request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
+         std::string chosen;
+         TFileDialogService().OpenFile(request, chosen);
+       }},
+      {"save", [&] {
+         TSaveDialogRequest request;
+         request.Title = "Export";
+         request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
+         request.InitialFolder = path;
+         SaveDialogHook().Ask(request);
+       }}};
+  for (const auto& [name, run] : dialogs) {
+    SCOPED_TRACE(name);
+    bool looked = false;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (view == nullptr) return;  // the desktop's own dialog: none of ours to measure
+      looked = true;
+      dialog.setViewMode(QFileDialog::Detail);
+      QHeaderView* header = view->header();
+      const QAbstractItemModel* model = view->model();
+      // Each column as wide as the widest text of the folder's entries in it, and all of them
+      // within the view, once the folder is listed.
+      const auto whole = [&] {
+        const QModelIndex root = view->rootIndex();
+        if (model->rowCount(root) < 2) return false;
+        int columns = 0;
+        for (int column = 0; column < header->count(); ++column) {
+          if (header->isSectionHidden(column)) continue;
+          columns += header->sectionSize(column);
+          for (int row = 0; column > 0 && row < model->rowCount(root); ++row) {
+            const QString text = model->index(row, column, root).data().toString();
+            if (header->sectionSize(column) < view->fontMetrics().horizontalAdvance(text)) return false;
+          }
+        }
+        return columns <= view->viewport()->width();
+      };
+      EXPECT_TRUE(QTest::qWaitFor(whole, HangGuardMs)) << "a column cut";
+      EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+      KeepPicture(dialog, QStringLiteral("file-dialog-%1.png").arg(QString::fromLatin1(name)));
+    });
+    run();
+    EXPECT_TRUE(looked) << "no detail view";
   }
 }
 
