@@ -102,7 +102,7 @@ TEST(MessageDialogTest, NonInteractiveDialogWritesUtf8AndCountsErrors) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(dialog.Show(save).Result, mrYes);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Pluvexis Error: Save changes to ex ?\nAnswered unattended: Yes\n");
+            "Pluvexis Error: Save changes to ex?\nAnswered unattended: Yes\n");
   dialog.ResetErrorCount();
   EXPECT_EQ(dialog.ErrorCount(), 0);
 }
