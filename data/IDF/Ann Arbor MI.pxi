@@ -2,6 +2,7 @@ Comment= Ann Arbor, Michigan: NOAA Atlas 14 Volume 8 Version 2, partial-duration
 DepthUnits= inches
 DuratUnits= minutes
 // Precipitation-frequency depths of the public NOAA Atlas 14 point estimates (42.2403 N, 83.7486 W).
+// No event carries a Cf= line: the Rational frequency factor of each is 1 (see IDF.txt).
 Duration= 5 10 15 30 60 120 180 360 720 1440 2880
 
 Event= 1-yr

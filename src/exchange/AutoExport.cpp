@@ -128,11 +128,13 @@ void ExportAllNodes(TProject& project, TExportFiles& files) {
   for (TNode* node : project.Nodes)
     if (node->IsCalcNode()) calculable.push_back(node);
 
+  // A table is asked for only with a row to hold: a project without links gets no empty
+  // ~Link.csv that would pass for an export that failed.
+  if (calculable.empty()) return;
   // Every type's rows share the common columns, so one heading serves the whole table.
   std::string& all = files.Text(TableFileName(project, "AllNodes"));
   TStringList rows;
-  if (all.empty() && !calculable.empty())
-    rows.push_back(RowOf(*calculable.back(), true, true, true));
+  if (all.empty()) rows.push_back(RowOf(*calculable.back(), true, true, true));
   for (TNode* node : calculable) rows.push_back(RowOf(*node, false, true, true));
   // Written in UTF-8 as every exported table is, so "m³/s" and a name's accents read the same in
   // any program; each event's rows are converted as they are added.
@@ -140,15 +142,17 @@ void ExportAllNodes(TProject& project, TExportFiles& files) {
 
   const bool allColumns = project.Export.test(exAllColumns);
   for (TNodeType type : TableTypes) {
-    std::string& table = files.Text(TableFileName(project, NodeTypeToStr(type)));
-    const bool isNew = table.empty();
     TStringList lines;
+    std::string* table = nullptr;
     for (TNode* node : calculable) {
       if (node->Type != type) continue;
-      if (isNew && lines.empty()) lines.push_back(RowOf(*node, true, allColumns, false));
+      if (!table) {
+        table = &files.Text(TableFileName(project, NodeTypeToStr(type)));
+        if (table->empty()) lines.push_back(RowOf(*node, true, allColumns, false));
+      }
       lines.push_back(RowOf(*node, false, allColumns, false));
     }
-    table += ModelTextToUtf8(JoinLinesCRLF(lines));
+    if (table) *table += ModelTextToUtf8(JoinLinesCRLF(lines));
   }
 }
 

@@ -3,12 +3,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/qt/QtServices.h"
@@ -47,7 +52,7 @@ bool RunDialog(const TFileDialogRequest& request, bool save, std::string& fileNa
     dialog.selectNameFilter(dialog.nameFilters().at(request.FilterIndex - 1));
   if (!request.AcceptLabel.empty()) dialog.setLabelText(QFileDialog::Accept, ModelTextToQt(request.AcceptLabel));
   if (!request.FileName.empty()) dialog.selectFile(FileNameToQt(request.FileName));
-  FitFileSizeColumn(dialog);
+  FitFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   fileName = dialog.selectedFiles().front().toStdString();
   return true;
@@ -93,14 +98,70 @@ std::string NewProjectFolder() {
   return IncludeTrailingSlash(QtTextToModel(QDir::homePath()));
 }
 
-void FitFileSizeColumn(QFileDialog& dialog) {
-  constexpr int SizeColumn = 1;  // after the name
-  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
-    QHeaderView* header = view->header();
-    if (header->count() <= SizeColumn) continue;
-    // The text's width with the room a cell leaves on either side of it.
-    const int widest = view->fontMetrics().horizontalAdvance(QStringLiteral("1023 bytes")) +
-                       2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
-    if (header->sectionSize(SizeColumn) < widest) header->resizeSection(SizeColumn, widest);
+namespace {
+
+// The columns after the name as wide as the folder's entries need (never narrower than they are),
+// then the dialog as wide as the columns, within the screen it stands on.
+void FitColumnsToFolder(QFileDialog& dialog, QTreeView& view) {
+  QHeaderView* header = view.header();
+  int columns = 0;
+  for (int i = 0; i < header->count(); ++i) {
+    if (header->isSectionHidden(i)) continue;
+    if (i > 0) {
+      const int before = header->sectionSize(i);
+      view.resizeColumnToContents(i);
+      if (header->sectionSize(i) < before) header->resizeSection(i, before);
+    }
+    columns += header->sectionSize(i);
   }
+  const int missing = columns + view.verticalScrollBar()->sizeHint().width() - view.viewport()->width();
+  const QScreen* screen = dialog.screen();
+  if (missing <= 0 || screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = dialog.geometry();
+  frame.setWidth(std::min(frame.width() + missing, area.width()));
+  if (frame.right() > area.right()) frame.moveRight(area.right());
+  if (frame.left() < area.left()) frame.moveLeft(area.left());
+  dialog.setGeometry(frame);
+}
+
+// Fits the detail view's columns as it comes into sight (the detail view chosen, or the dialog
+// shown in it) and as each folder is listed while it is in sight.
+class TColumnFitter : public QObject {
+public:
+  TColumnFitter(QFileDialog& dialog, QTreeView& view) : QObject(&dialog), FDialog(dialog), FView(view) {
+    view.installEventFilter(this);
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+      connect(model, &QFileSystemModel::directoryLoaded, this, [this] { FitInSight(); });
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &FView && event->type() == QEvent::Show) FitInSight();
+    return false;
+  }
+
+private:
+  void FitInSight() {
+    if (FView.isVisible()) FitColumnsToFolder(FDialog, FView);
+  }
+
+  QFileDialog& FDialog;
+  QTreeView& FView;
+};
+
+}  // namespace
+
+void FitFileDialog(QFileDialog& dialog) {
+  constexpr int SizeColumn = 1;  // after the name
+  QTreeView* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr || view->header()->count() <= SizeColumn) return;
+  QHeaderView* header = view->header();
+  // The text's width with the room a cell leaves on either side of it.
+  const int widest = view->fontMetrics().horizontalAdvance(QStringLiteral("1023 bytes")) +
+                     2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
+  if (header->sectionSize(SizeColumn) < widest) header->resizeSection(SizeColumn, widest);
+  // The type and date columns are cut at the width the dialog opens with: each folder listed
+  // widens them to its entries, and the dialog with them.
+  new TColumnFitter(dialog, *view);
 }

@@ -46,8 +46,9 @@ private:
   TFileDialogService* FPrevious;
 };
 
-// Where a dialog that makes a new project file starts: the current projects folder, unless that is
-// the sample projects folder the program ships (or none at all), then the user's home folder.
+// Where a dialog that opens or makes a project file starts (Open/Create, Save As): the current
+// projects folder, the last one used, unless that is the sample projects folder the program ships
+// (or none at all), then the user's home folder.
 std::string NewProjectFolder();
 
 // "Description (*.ext)|*.a;*.b|..." as the name filters every file dialog is given: Qt reads a
@@ -57,7 +58,8 @@ std::string NewProjectFolder();
 QStringList QtNameFilters(const std::string& filter);
 
 class QFileDialog;
-// Widens the size column of Qt's own file dialog to its widest text ("1023 bytes"), which its
-// first width cut to "528...tes". Nothing for a dialog of the desktop's own, which has no such
-// column of ours to widen.
-void FitFileSizeColumn(QFileDialog& dialog);
+// Qt's own file dialog with every column of its detail view whole: the size column as wide as its
+// widest text ("1023 bytes", which its first width cut to "528...tes"), the type and date columns
+// as their entries in each folder listed, and the dialog widened to show them all, within its
+// screen (at 1366 x 768 it opens too narrow for them). Nothing for a dialog of the desktop's own.
+void FitFileDialog(QFileDialog& dialog);

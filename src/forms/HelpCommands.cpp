@@ -50,6 +50,16 @@ private:
       dialog->btnHelpClick();
       return;
     }
+    // A window of no topic of its own shown over a dialog (a message box the dialog asked)
+    // answers with that dialog's topic, not the main window's beneath both.
+    if (!qobject_cast<QMenu*>(window)) {
+      for (QWidget* over = widget; over && over->property("helpContext").toInt() <= 0; over = over->parentWidget()) {
+        if (auto* dialog = qobject_cast<TDialog1Form*>(over)) {
+          dialog->btnHelpClick();
+          return;
+        }
+      }
+    }
     const int context = HelpContextOf(widget);
     if (context == 0 && !qobject_cast<QMenu*>(window)) {
       if (QPushButton* button = HelpButtonOf(window)) {

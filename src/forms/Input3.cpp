@@ -142,12 +142,12 @@ void TInput3Frame::SetColumnUnitName(int column, const std::string& item) {
 
 void TInput3Frame::SetColumnHeader(int column, const std::string& title, const TUnit* unit) {
   if (column < 0 || column >= Grid->ColCount()) return;
-  const std::string& label = unit != nullptr ? unit->LongLabel() : std::string();
+  const std::string label = unit != nullptr ? unit->LongLabelInParens() : std::string();
   if (FixedRows() >= 2) {
     Grid->SetCell(column, 0, title);
-    Grid->SetCell(column, 1, label.empty() ? std::string() : "(" + label + ")");
+    Grid->SetCell(column, 1, label);
   } else {
-    Grid->SetCell(column, 0, label.empty() ? title : title + " (" + label + ")");
+    Grid->SetCell(column, 0, label.empty() ? title : title + " " + label);
   }
   if (const int width = Grid->ColWidth(column); width > 0) SetColumnWidth(column, width);
   if (static_cast<int>(FColumnUnits.size()) < Grid->ColCount())

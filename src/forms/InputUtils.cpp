@@ -49,8 +49,12 @@ void SetFieldColors(QWidget* field, bool shown, bool valid) {
                       : valid ? standard.color(QPalette::Active, QPalette::Text)
                               : InvalidRed;
   for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    // A field disabled on its own while its value is shown (a value worked out for the user)
+    // reads greyed, as a disabled field does, so it does not pass for one that takes typing.
+    const QColor groupText =
+        group == QPalette::Disabled && shown && valid ? standard.color(QPalette::Disabled, QPalette::Text) : text;
     palette.setColor(group, QPalette::Base, base);
-    palette.setColor(group, QPalette::Text, text);
+    palette.setColor(group, QPalette::Text, groupText);
     palette.setColor(group, QPalette::ButtonText, text);
     palette.setColor(group, QPalette::WindowText, text);
   }

@@ -86,7 +86,7 @@ TMessageDialogAnswer TNonInteractiveMessageDialog::Show(const TMessageDialogRequ
   const TMessageDialogAnswer answer = UnattendedAnswer(request);
   std::string line =
       ModelTextToTerminal(request.Caption) + ": " + ModelTextToTerminal(request.Text) + "\n";
-  // A question is printed with the answer taken for it: "Save changes to X ?" alone does not say
+  // A question is printed with the answer taken for it: "Save changes to X?" alone does not say
   // whether the run saved.
   if (ClosingButtonCount(request.Buttons) > 1)
     line += "Answered unattended: " + ModelTextToTerminal(AnswerCaption(request, answer.Result)) +

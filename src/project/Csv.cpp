@@ -2,6 +2,7 @@
 // read back with their units.
 #include "project/Csv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -140,11 +141,14 @@ void AppendCsvField(std::string& line, const std::string& field) {
   line += '"';
 }
 
+std::string CsvHeadingText(const std::string& heading) {
+  std::string text = heading;
+  std::replace(text.begin(), text.end(), ' ', '\n');
+  return text;
+}
+
 void AppendCsvHeading(std::string& line, const std::string& heading) {
-  std::string field = heading;
-  for (char& c : field)
-    if (c == ' ') c = '\n';
-  AppendCsvField(line, field);
+  AppendCsvField(line, CsvHeadingText(heading));
 }
 
 namespace {

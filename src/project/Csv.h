@@ -53,8 +53,9 @@ public:
 // Appends the field, after a comma when the line is not empty. A field holding a comma, a double
 // quote, a line feed or a carriage return is enclosed in double quotes with its quotes doubled.
 void AppendCsvField(std::string& line, const std::string& field);
-// Every blank of the heading becomes a line feed (spreadsheets show the words on lines of one
-// cell), then AppendCsvField.
+// The heading with every blank a line feed: spreadsheets show the words on lines of one cell.
+std::string CsvHeadingText(const std::string& heading);
+// CsvHeadingText of the heading, then AppendCsvField.
 void AppendCsvHeading(std::string& line, const std::string& heading);
 
 // One column of a table whose first line holds the headings: on the heading line the title with

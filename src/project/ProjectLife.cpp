@@ -485,7 +485,7 @@ bool TProject::CloseProject(bool forced) {
     }
   } else if (Modified) {
     const int answer =
-        ShowMessageDlg("Save changes to " + Name + " ?", mtWarning, mbYes | mbNo | mbCancel);
+        ShowMessageDlg("Save changes to " + Name + "?", mtWarning, mbYes | mbNo | mbCancel);
     if (answer == mrYes) {
       if (!Save(false)) return Name.empty() ? false : KeepUnsavedChanges(false);
     } else if (answer == mrNo) {

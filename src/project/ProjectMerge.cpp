@@ -256,7 +256,7 @@ void TProject::AddProject(const std::string& fileName, bool quiet) {
       }
       SetNodeDiam(std::min(SuggestedNodeDiam(), NodeDiam));
       const bool keep =
-          quiet || ShowMessageDlg("Add " + IntToStr(added) + " valid nodes to current project ?",
+          quiet || ShowMessageDlg("Add " + IntToStr(added) + " valid nodes to current project?",
                                   mtConfirmation, mbYes | mbNo, {}, mrNone, 0, AddHelp) == mrYes;
       if (keep) {
         ShowCalcMessage(NumberedMessage(3, TMesgKind::Note, "Added " + IntToStr(added) + " nodes"),

@@ -21,11 +21,6 @@ constexpr int32_t DefaultShrunkLimit = 51;
 constexpr int32_t DefaultNormalLimit = 2001;
 constexpr int32_t CsvNormalLimit = 20001;
 
-std::string LabelInParens(const TUnit* units) {
-  if (!units || units->LongLabel().empty()) return {};
-  return "(" + units->LongLabel() + ")";
-}
-
 int WidestText(const std::vector<std::string>& samples) {
   std::size_t widest = 0;
   for (const std::string& sample : samples) widest = std::max(widest, sample.size());
@@ -88,7 +83,7 @@ TColData::~TColData() {
 
 void TColData::SetUnit(const TUnit* units) {
   Units = units;
-  UnitLabel = LabelInParens(units);
+  UnitLabel = units ? units->LongLabelInParens() : std::string();
 }
 
 void TColData::SetRowText(int row, const std::string& text) {
@@ -198,7 +193,7 @@ std::string TTableData::GetJobName() const {
   return name + "Table";
 }
 
-std::string TTableData::RowUnitLabel() const { return LabelInParens(RowUnits); }
+std::string TTableData::RowUnitLabel() const { return RowUnits ? RowUnits->LongLabelInParens() : std::string(); }
 
 std::string TTableData::RowHeaderText(int row) const {
   if (RowUnits && !Columns.empty() && Columns[0]->Hydro)
@@ -267,6 +262,12 @@ int32_t TTableData::RowStep(const TRowRange& range, bool shrink, int32_t shrunkL
   return NiceStep(range.Count, shrink ? shrunkLimit : normalLimit);
 }
 
+std::string TTableData::RowStepNote(const TRowRange& range, int32_t step) const {
+  if (step <= 1 || !RowUnits) return {};
+  return "1 row in " + IntToStr(step) + " shown, " +
+         RowUnits->FormatValue(step * range.TimeStep, true) + " apart";
+}
+
 void TTableData::RefuseEmptyExport() const {
   if (IsEmpty()) throw Exception("Cannot export empty table for\r" + Subject);
 }
@@ -291,19 +292,23 @@ std::string TTableData::CsvText(const std::string& earlier, bool shrink,
   };
   const bool hasRowHeader = RowHeaderCharWidth() > 0;
 
+  const TRowRange range = GetRowRange();
+  const int32_t step = RowStep(range, shrink, 0, CsvNormalLimit);
   std::vector<std::string> lines;
   std::string heading = nextExisting();
   if (hasRowHeader) {
+    // Rows left out are said under the row title, on a line of its own, so a peak between the
+    // rows written is never taken for absent.
+    std::string title = CsvHeadingText(RowTitle + " " + RowUnitLabel());
+    if (const std::string note = RowStepNote(range, step); !note.empty()) title += "\n" + note;
     std::string key;
-    AppendCsvHeading(key, RowTitle + " " + RowUnitLabel());
+    AppendCsvField(key, title);
     heading = MergeKey(heading, key);
   }
   for (const auto& column : Columns)
     if (column->Visible) AppendCsvHeading(heading, column->Title + " " + column->UnitLabel);
   lines.push_back(std::move(heading));
 
-  const TRowRange range = GetRowRange();
-  const int32_t step = RowStep(range, shrink, 0, CsvNormalLimit);
   for (int32_t row = range.First; row <= range.Last; row += step) {
     std::string line = nextExisting();
     if (hasRowHeader) {
@@ -345,7 +350,11 @@ void TTableData::ExportText(const std::string& fileName, bool shrink) const {
       AddLeftAligned(line, std::string(std::max(cell.Spacing, 0), ' ') + text, cell.Width);
   };
 
-  TStringList lines{AlignCenter(Title(), lineWidth), ""};
+  const TRowRange range = GetRowRange();
+  const int32_t step = RowStep(range, shrink, 0, 0);
+  // The line under the title says the rows left out, when some are.
+  const std::string note = RowStepNote(range, step);
+  TStringList lines{AlignCenter(Title(), lineWidth), note.empty() ? note : AlignCenter(note, lineWidth)};
   std::string titles = AlignRight(RowTitle, rowHeaderWidth);
   std::string unitLabels = AlignRight(RowUnitLabel(), rowHeaderWidth);
   for (const TTextColumn& cell : shown) {
@@ -356,8 +365,6 @@ void TTableData::ExportText(const std::string& fileName, bool shrink) const {
   lines.push_back(std::move(unitLabels));
   lines.push_back(std::string(std::max(lineWidth, 0), '-'));
 
-  const TRowRange range = GetRowRange();
-  const int32_t step = RowStep(range, shrink, 0, 0);
   for (int32_t row = range.First; row <= range.Last; row += step) {
     std::string line = AlignRight(RowHeaderText(row), rowHeaderWidth);
     for (const TTextColumn& cell : shown) addCell(line, cell, cell.Column->CellText(row, false));

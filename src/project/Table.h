@@ -117,7 +117,8 @@ public:
   int32_t RowStep(const TRowRange& range, bool shrink, int32_t shrunkLimit,
                   int32_t normalLimit) const;
 
-  // Writes the table as CSV: a headings row, then one row per shown row (at most 20,001), each
+  // Writes the table as CSV: a headings row (the row title's field ends with RowStepNote on a
+  // line of its own when rows are left out), then one row per shown row (at most 20,001), each
   // line ended by CR LF, replacing the file atomically. With append, the rows of an existing file
   // are extended to the right by this table's columns; its row keys must be this table's
   // ("Column mismatch on table append", the file then untouched). fullPrecision writes the cells
@@ -129,10 +130,14 @@ public:
   // The CSV text ExportCsv writes, appended to the text of an earlier export (empty for none).
   std::string CsvText(const std::string& earlier, bool shrink, bool fullPrecision) const;
   // Writes the table as fixed-width text (at most 2,001 rows, each line ended by CR LF, replacing
-  // the file atomically): the title centred, an empty line, two heading lines, a rule of "-",
+  // the file atomically): the title centred, a line saying the rows left out (RowStepNote,
+  // centred) or an empty one, two heading lines, a rule of "-",
   // then one line per shown row; numbers right-aligned and texts left-aligned in columns as wide
   // as their widest heading or sample. An empty table raises as ExportCsv.
   void ExportText(const std::string& fileName, bool shrink) const;
+  // What an export of every step-th row says of the rows it leaves out ("1 row in 10 shown,
+  // 0.50 hrs apart", in RowUnits); empty when it holds every row.
+  std::string RowStepNote(const TRowRange& range, int32_t step) const;
   // Raises "Cannot export empty table for" + CR + Subject for an empty table (every export).
   void RefuseEmptyExport() const;
 

@@ -30,6 +30,9 @@ std::string LabelFromDefinition(const std::string& word) {
 }
 std::string LabelToDefinition(const std::string& label) { return label.empty() ? "." : label; }
 
+// "(" + label + ")", or empty for no label.
+std::string InParens(const std::string& label) { return label.empty() ? std::string() : "(" + label + ")"; }
+
 // The maximum as written in a definition: a plain number with "." as the decimal point and no
 // thousands separators.
 bool ParseMaximumText(const std::string& text, double& value) {
@@ -112,13 +115,21 @@ std::string TUnit::FormatMaxSample(bool withLabel) const {
 }
 
 std::string TUnit::HeadingSuffix() const {
-  return FLongLabel.empty() ? std::string() : " (" + FLongLabel + ")";
+  return FLongLabel.empty() ? std::string() : " " + LongLabelInParens();
+}
+
+std::string TUnit::ShortLabelInParens() const { return InParens(FShortLabel); }
+
+std::string TUnit::LongLabelInParens() const { return InParens(FLongLabel); }
+
+std::string TUnit::WithShortLabel(const std::string& caption) const {
+  return FShortLabel.empty() ? caption : caption + " " + ShortLabelInParens();
 }
 
 std::string TUnit::InputCaption() const {
   if (FLongLabel.empty()) return {};
   if (FIsCost && FProject) return "(" + FProject->CurrencySymbol() + FShortLabel + ")";
-  return "(" + FLongLabel + ")";
+  return LongLabelInParens();
 }
 
 std::string TUnit::DisplayName() const {

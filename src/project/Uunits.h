@@ -71,6 +71,12 @@ public:
   // The maximum text as a column-width sample, optionally with the short label.
   std::string FormatMaxSample(bool withLabel) const;
   std::string HeadingSuffix() const;  // " (" + long label + ")", or empty
+  // "(" + the label + ")", or empty for a unit without one (a weir coefficient, Manning's n).
+  std::string ShortLabelInParens() const;
+  std::string LongLabelInParens() const;
+  // caption + " (" + short label + ")", or the caption alone for a unit without a label: a
+  // heading never reads "Coef. ()".
+  std::string WithShortLabel(const std::string& caption) const;
   std::string InputCaption() const;   // "(" + long label + ")", "($" + short label + ")" for costs
   std::string DisplayName() const;    // name, or name + ": " + description
 

@@ -37,7 +37,7 @@ public:
       dialog.selectNameFilter(filters[request.FilterIndex - 1]);
     if (!request.InitialFolder.empty()) dialog.setDirectory(ModelTextToQt(request.InitialFolder));
     dialog.selectFile(ModelTextToQt(request.FileName));
-    FitFileSizeColumn(dialog);
+    FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     // A name is the file system's bytes, not text to convert.
     return TSaveDialogChoice{dialog.selectedFiles().first().toStdString(),

@@ -41,12 +41,12 @@ TPondReportForm::TDeviceLines TPondReportForm::WriteDeviceLines(TDevice& device)
     first += " X " + Unit("DischMult").FormatValue(device.DischMult, false);
   const auto V = [this](const char* unit, double value) { return Unit(unit).FormatValue(value, true); };
   const auto N = [](const TUnit& unit, double value) { return unit.FormatValue(value, false); };
-  const auto label = [this](const char* unit) { return Unit(unit).ShortLabel(); };
+  // A row's caption and its unit's label: "Coef." alone for the label a weir coefficient lacks.
+  const auto caption = [this](const std::string& text, const char* unit) { return Unit(unit).WithShortLabel(text); };
   // Each row adds its value to the line of its column.
   const auto row = [&](int line, const TUnit& unit, double value) {
     lines[line] += "  " + N(unit, value);
   };
-  const std::string elevLabel = label("Elev");
 
   switch (device.DeviceType) {
     case TDeviceType::SCRWeir: {
@@ -65,8 +65,8 @@ TPondReportForm::TDeviceLines TPondReportForm::WriteDeviceLines(TDevice& device)
       std::string length = V("CrestLen", weir.Length) + " long ";
       if (weir.SideZ > 0) length += " + " + V("SideZ", weir.SideZ) + " SideZ ";
       first = length + first;
-      lines[1] = "Head (" + elevLabel + ")";
-      lines[2] = "Coef. (" + label("WeirCoef") + ")";
+      lines[1] = caption("Head", "Elev");
+      lines[2] = caption("Coef.", "WeirCoef");
       for (int i = 0; i < weir.StageCount(); ++i) {
         row(1, Unit("Elev"), weir.GetStage(i).Head);
         row(2, Unit("WeirCoef"), weir.GetStage(i).Coef);
@@ -100,8 +100,8 @@ TPondReportForm::TDeviceLines TPondReportForm::WriteDeviceLines(TDevice& device)
     case TDeviceType::CustWeir: {
       const auto& weir = static_cast<const TDevCustWeir&>(device);
       first += ", Cv= " + V("WeirCoef", weir.C) + " (C= " + V("WeirCoef", 1.25 * weir.C) + ")";
-      lines[1] = std::string(weir.Invert() != 0 ? "Head" : "Elev. ") + " (" + elevLabel + ")";
-      lines[2] = "Width (" + label("BoxDim") + ")";
+      lines[1] = caption(weir.Invert() != 0 ? "Head" : "Elev. ", "Elev");
+      lines[2] = caption("Width", "BoxDim");
       for (int i = 0; i < weir.StageCount(); ++i) {
         row(1, Unit("Elev"), weir.GetStage(i).Elev);
         row(2, Unit("BoxDim"), weir.GetStage(i).Width);
@@ -111,8 +111,8 @@ TPondReportForm::TDeviceLines TPondReportForm::WriteDeviceLines(TDevice& device)
     case TDeviceType::AsymWeir: {
       const auto& weir = static_cast<const TDevAsymWeir&>(device);
       first += ", C= " + V("WeirCoef", weir.C);
-      lines[1] = "Offset (" + elevLabel + ")";
-      lines[2] = std::string(weir.Invert() != 0 ? "Height" : "Elev. ") + " (" + elevLabel + ")";
+      lines[1] = caption("Offset", "Elev");
+      lines[2] = caption(weir.Invert() != 0 ? "Height" : "Elev. ", "Elev");
       for (int i = 0; i < weir.StationCount(); ++i) {
         row(1, Unit("Elev"), weir.GetStation(i).Station);
         row(2, Unit("Elev"), weir.GetStation(i).Elev);
@@ -209,11 +209,10 @@ TPondReportForm::TDeviceLines TPondReportForm::WriteDeviceLines(TDevice& device)
         lines[2] = V("Diam", pump.DischDiam) + " Diam. x " + V("ReachLen", pump.DischLen) +
                    " Long Discharge,  Hazen-Williams C= " + V("Chw", pump.DischCoef);
       if (pump.Locked) break;
-      const std::string head = label("PumpHead");
-      lines[3] = " Flow (" + label("PumpFlow") + ")=";
-      lines[4] = " Head (" + head + ")=";
-      lines[5] = "-Loss (" + head + ")=";
-      lines[6] = "=Lift (" + head + ")=   ";
+      lines[3] = caption(" Flow", "PumpFlow") + "=";
+      lines[4] = caption(" Head", "PumpHead") + "=";
+      lines[5] = caption("-Loss", "PumpHead") + "=";
+      lines[6] = caption("=Lift", "PumpHead") + "=   ";
       for (int i = 0; i < pump.StageCount(); ++i) {
         const TPumpStage& stage = pump.GetStage(i);
         row(3, Unit("PumpFlow"), stage.Flow);
@@ -234,9 +233,8 @@ TPondReportForm::TDeviceLines TPondReportForm::WriteDeviceLines(TDevice& device)
     case TDeviceType::Special: {
       const auto& special = static_cast<const TDevSpecial&>(device);
       if (special.Locked) break;
-      lines[1] = std::string(special.HeadLoss ? "Loss " : special.Invert() != 0 ? "Head " : "Elev. ") +
-                 " (" + elevLabel + ")";
-      lines[2] = "Disch. (" + label("SpecFlow") + ")";
+      lines[1] = caption(special.HeadLoss ? "Loss " : special.Invert() != 0 ? "Head " : "Elev. ", "Elev");
+      lines[2] = caption("Disch.", "SpecFlow");
       for (int i = 0; i < special.StageCount(); ++i) {
         row(1, Unit("Elev"), special.GetStage(i).Head);
         row(2, Unit("SpecFlow"), special.GetStage(i).Flow);

@@ -349,7 +349,7 @@ void TPondReportForm::WriteCustomStageTable(TOutSum& out, TChamber& element) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const TUnit& unit = *columns[i].Unit;
     const int width = std::max({canvas.TextWidth(columns[i].Title),
-                                canvas.TextWidth("(" + unit.ShortLabel() + ")"),
+                                canvas.TextWidth(unit.ShortLabelInParens()),
                                 canvas.TextWidth(unit.FormatMaxSample(false))});
     x += (i == 0 ? 0 : canvas.TextWidth("xx")) + width;
     right.push_back(x);
@@ -360,7 +360,7 @@ void TPondReportForm::WriteCustomStageTable(TOutSum& out, TChamber& element) {
     WriteAt(out, columns[i].Title, right[i], TOutSum::wmRight, false);
   out.WriteLine();
   for (std::size_t i = 0; i < columns.size(); ++i)
-    WriteAt(out, "(" + columns[i].Unit->ShortLabel() + ")", right[i], TOutSum::wmRight, false);
+    WriteAt(out, columns[i].Unit->ShortLabelInParens(), right[i], TOutSum::wmRight, false);
   out.WriteLine();
   out.WriteRule(x);
   for (int r = 0; r < rows; ++r) {

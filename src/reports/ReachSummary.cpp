@@ -32,12 +32,6 @@ constexpr int MultiplierHelp = 8140;
 // A stage table of this many rows is the default one: its intervals go unmentioned.
 constexpr std::size_t DefaultStageRows = 101;
 
-// "(" + the unit's long label + ")", or nothing for a unit without one (Manning's n).
-std::string UnitCaption(const TUnit& unit) {
-  const std::string label = unit.LongLabel();
-  return label.empty() ? std::string() : "(" + label + ")";
-}
-
 }  // namespace
 
 void TReachReportForm::DrawSummary(const TReportDestination& destination) {
@@ -342,12 +336,12 @@ void TReachReportForm::WriteStageTable(TOutSum& out, bool perimeter, bool width)
                                 {"m", &Unit("ReachM"), muskingum}};
   TSummaryColumns columns(out);
   for (const TStageColumn& spec : specs)
-    columns.Add({spec.Unit->FormatMaxSample(false), spec.Title, UnitCaption(*spec.Unit)}, pad,
+    columns.Add({spec.Unit->FormatMaxSample(false), spec.Title, spec.Unit->LongLabelInParens()}, pad,
                 spec.Shown);
   const int last = static_cast<int>(std::size(specs)) - 1;
   for (int i = 0; i <= last; ++i) columns.WriteRight(i, specs[i].Title, i == last);
   for (int i = 0; i <= last; ++i)
-    columns.WriteRight(i, UnitCaption(*specs[i].Unit), i == last);
+    columns.WriteRight(i, specs[i].Unit->LongLabelInParens(), i == last);
   out.WriteRule(columns.End());
   for (int r = 0; r < count; ++r) {
     const TUserReachStage& stage = reach.GetStage(r);
@@ -369,7 +363,7 @@ void TReachReportForm::WriteSegmentTable(TOutSum& out) {
   const TUnit& elev = Unit("Elev");
   const TUnit& depth = Unit("FlowDepth");
   const TUnit& n = Unit("n");
-  const auto label = UnitCaption;
+  const auto label = [](const TUnit& unit) { return unit.LongLabelInParens(); };
   TSummaryColumns columns(out);
   const int offset = columns.Add({elev.FormatMaxSample(false), "Offset", label(elev)}, pad);
   const int elevation = columns.Add({elev.FormatMaxSample(false), "Elevation", label(elev)}, pad);

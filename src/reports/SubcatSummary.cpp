@@ -59,10 +59,7 @@ void TSubcatReportForm::WriteSubAreaTable(TOutSum& out) {
   const TUnit& area = Node->AreaUnit();
   const TUnit& cn = Unit("CN");
   const TUnit& c = Unit("RatC");
-  const auto title = [](const char* text, const TUnit& unit) {
-    const std::string label = unit.ShortLabel();
-    return label.empty() ? std::string(text) : std::string(text) + " (" + label + ")";
-  };
+  const auto title = [](const char* text, const TUnit& unit) { return unit.WithShortLabel(text); };
   const std::string titles[] = {title("Area", area), title("CN", cn), title("Adj", cn),
                                 title("C", c),       title("Adj", c),   "Description",
                                 "Land Use"};

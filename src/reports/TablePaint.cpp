@@ -466,11 +466,13 @@ void ExportTableToFile(TTableData& table, const std::string& folder,
                                             {"Windows Metafile", ".wmf"},
                                             {"Comma Separated Values", ".csv"},
                                             {"Text File", ".txt"}});
-  const std::optional<TExportTarget> target = ChooseExportFile(
-      "Export Table to File", 5604, filter, Settings().TableFormat, folder, defaultName);
-  if (target)
-    WriteChosenExport(
-        [&] { ExportTableAs(table, target->FileName, target->Extension, fullPrecision); });
+  // A table's own form is proposed until the user chooses another: its rows as CSV, not a picture.
+  std::string format = Settings().TableFormat.empty() ? std::string(".csv") : Settings().TableFormat;
+  const std::optional<TExportTarget> target =
+      ChooseExportFile("Export Table to File", 5604, filter, format, folder, defaultName);
+  if (!target) return;
+  Settings().TableFormat = format;
+  WriteChosenExport([&] { ExportTableAs(table, target->FileName, target->Extension, fullPrecision); });
 }
 
 void ExportTableAs(TTableData& table, const std::string& fileName, const std::string& extension,

@@ -35,7 +35,8 @@ void PrintTable(TTableData& table, bool asJob, bool shrink, bool force, bool toc
 void ToggleTableColumn(TTableData& table, int column);
 
 // The "Export Table to File" dialog, then the export in the chosen format (CSV, text, enhanced or
-// Windows metafile); the table's shrink mode applies. Raises on an export failure.
+// Windows metafile); the table's shrink mode applies, and the CSV and text files say the rows it
+// leaves out. CSV is proposed until a format is remembered. Raises on an export failure.
 void ExportTableToFile(TTableData& table, const std::string& folder,
                        const std::string& defaultName, bool fullPrecision);
 // The export in the format of the extension (as the dialog's filters give it); another

@@ -245,8 +245,10 @@ void TCalcSetForm::CreateRationalTabs() {
   RatDepth = new TInput1Frame(RatRain, QStringLiteral("Depth:"), "RainDepth");
   RatDepth->Field->setReadOnly(true);
   FreqFactor = new TInput1Frame(RatRain, QStringLiteral("Frequency Factor:"), "RatFreq");
-  // Says what it sets: the factor the IDF event's return period gives.
+  // Says what it sets: the factor the IDF file's "Cf=" line gives the event, 1 where none does.
   AutoFreqFactor = NewCheck("Automatic: the IDF event's frequency factor", RatRain);
+  AutoFreqFactor->setToolTip(
+      QStringLiteral("The factor the IDF file's Cf= line gives the selected event; 1 where the file gives none"));
   IDFfile = new TInput2Frame(RatRain, QStringLiteral("IDF &File:"));
   IDFfile->FileNames = true;
   IDFevent = new TInput2Frame(RatRain, QStringLiteral("IDF &Event:"));
@@ -401,14 +403,15 @@ void TCalcSetForm::FormShow() {
   Inten->SetValueOrBlank(project.RatInten);
   FreqFactor->SetValue(project.RatFreq);
   AutoFreqFactor->setChecked(project.RatFreqLookup);
-  FreqFactor->SetEnabled(!project.RatFreqLookup);
+  ShowFreqFactorAutomatic(project.RatFreqLookup);
   UpdateRatDepth();
   FFilling = false;
   LoadIDF(project.IDFevent);
   // Showing the IDF event's intensity must not turn a stored value into a recomputed one.
   if (!project.IDFevent.empty() && project.RatInten > 0) {
     Inten->SetValue(project.RatInten);
-    FreqFactor->SetValue(project.RatFreq);
+    // An automatic factor is the IDF file's as it reads now: the one the next run takes.
+    if (!project.RatFreqLookup) FreqFactor->SetValue(project.RatFreq);
     UpdateRatDepth();
   }
   FFilling = true;
@@ -693,9 +696,16 @@ void TCalcSetForm::UpdateIntensity() {
 }
 
 void TCalcSetForm::AutoFreqFactorClick() {
-  FreqFactor->SetEnabled(!AutoFreqFactor->isChecked());
-  if (!FreqFactor->isEnabled()) FreqFactor->SetValue(1);
+  ShowFreqFactorAutomatic(AutoFreqFactor->isChecked());
+  if (AutoFreqFactor->isChecked()) FreqFactor->SetValue(1);
   UpdateIntensity();
+}
+
+void TCalcSetForm::ShowFreqFactorAutomatic(bool automatic) {
+  // Greyed, not blanked: the factor the run will take stays in view while it cannot be typed.
+  FreqFactor->Field->setEnabled(!automatic);
+  FreqFactor->Caption->setEnabled(!automatic);
+  FreqFactor->Units->setEnabled(!automatic);
 }
 
 void TCalcSetForm::IDFfileFieldChange() { LoadIDF(IDFevent->GetText()); }

@@ -192,6 +192,8 @@ public:
   void SelectIDFEvent(const std::string& name);
   void IntenFieldChange();
   void AutoFreqFactorClick();
+  // With Automatic the factor's field shows the factor in use, greyed, and takes no typing.
+  void ShowFreqFactorAutomatic(bool automatic);
   void IDFfileFieldChange();
   void ViewIDFClick();
   void MoreIDFsClick();

@@ -64,7 +64,7 @@ std::optional<bool> TCalcSetForm::AskReplaceAllEvents() {
   if (Events.Count() == 0) return false;
   // No, the default, keeps the user's events: Enter never empties the list.
   const int answer = ShowMessageDlg(
-      "Replace ALL current rainfall events ?\r\rSelect Yes to remove all current events\ror No to merge with new events.",
+      "Replace ALL current rainfall events?\r\rSelect Yes to remove all current events\ror No to merge with new events.",
       mtConfirmation, mbYes | mbNo | mbCancel, {}, mrNone, 0, 0, mrNo);
   if (answer == mrCancel) return std::nullopt;
   return answer == mrYes;

@@ -410,7 +410,7 @@ void TCalcSetForm::SaveEventClick(bool byUser) {
 void TCalcSetForm::DeleteEventClick() {
   const std::string name = Trim(QtTextToModel(EventSelect->currentText()));
   if (!Events.FindByName(name)) return;
-  if (ShowMessageDlg("Delete " + name + " event ?", mtConfirmation, mbOK | mbCancel, {}, mrOk,
+  if (ShowMessageDlg("Delete " + name + " event?", mtConfirmation, mbOK | mbCancel, {}, mrOk,
                      EventConfirmSuppressBit, EventConfirmHelp) != mrOk)
     return;
   Events.DeleteByName(name);
@@ -421,7 +421,7 @@ void TCalcSetForm::DeleteEventClick() {
 }
 
 void TCalcSetForm::DeleteAllEventsClick() {
-  if (ShowMessageDlg("Delete ALL rainfall events ?", mtConfirmation, mbOK | mbCancel) != mrOk) return;
+  if (ShowMessageDlg("Delete ALL rainfall events?", mtConfirmation, mbOK | mbCancel) != mrOk) return;
   Events.Clear(true);
   Events.Modified = true;
   RefreshEvents();

@@ -296,7 +296,7 @@ TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
   if (FCurrentProject) return FCurrentProject;
   (void)helpContext;  // the file dialogs have no help button
   const TFileDialogRequest request =
-      ProjectDialog("Select or Create Pluvexis Project to receive " + what, Settings().ProjPath, {}, false);
+      ProjectDialog("Select or Create Pluvexis Project to receive " + what, NewProjectFolder(), {}, false);
   std::string file;
   if (!FileDialogs().OpenFile(request, file) || !ConfirmNewProjectFile(file)) return nullptr;
   return OpenProject(file, false);
@@ -370,7 +370,7 @@ void TMainForm::panDiagramClick() {
 
 void TMainForm::ProjectOpenClick() {
   std::string file;
-  if (!FileDialogs().OpenFile(ProjectDialog("Open/Create Pluvexis Project", Settings().ProjPath, {}, false), file))
+  if (!FileDialogs().OpenFile(ProjectDialog("Open/Create Pluvexis Project", NewProjectFolder(), {}, false), file))
     return;
   if (ConfirmNewProjectFile(file)) OpenProject(file, false);
 }
@@ -462,7 +462,7 @@ void TMainForm::ProjectDeleteClick() {
   if (!FileDialogs().OpenFile(request, file)) return;
   file = ForceExtension(GivenFileName(file), ".pxp");
   const std::string name = ChangeFileExt(ExtractFileName(file), "");
-  if (ShowMessageDlg("Delete all files for " + name + " ?", mtWarning, mbYes | mbNo | mbHelp, {},
+  if (ShowMessageDlg("Delete all files for " + name + "?", mtWarning, mbYes | mbNo | mbHelp, {},
                      mrNone, 0, DeleteHelp) != mrYes)
     return;
   try {

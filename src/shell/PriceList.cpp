@@ -277,7 +277,7 @@ void TPriceListForm::btnImportClick() {
   PriceGrid->CommitEdit();
   int answer = mrNo;
   if (HasPrices()) {
-    answer = ShowMessageDlg("Replace all current prices ?\r\rSelect Yes to remove all current prices\r"
+    answer = ShowMessageDlg("Replace all current prices?\r\rSelect Yes to remove all current prices\r"
                             "or No to merge with new prices.",
                             mtConfirmation, mbYes | mbNo | mbCancel);
     if (answer != mrYes && answer != mrNo) return;

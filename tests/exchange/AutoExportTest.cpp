@@ -75,7 +75,7 @@ const std::vector<std::string> NodeLabels = {"Pond 4P", "Reach 5R", "Subcat 1S",
 TEST_F(AutoExportTest, EveryExportForEveryEvent) {
   OpenAndClose({exDiagram, exSubcats, exInflows, exNodeTables, exHydroTables, exAllEvents});
   std::vector<std::string> expected = {"Site-FlowSegs.csv", "Site-SubAreas.csv", "Site~AllNodes.csv",
-                                       "Site~Diagram.emf", "Site~Link.csv", "Site~Pond.csv",
+                                       "Site~Diagram.emf", "Site~Pond.csv",
                                        "Site~Reach.csv", "Site~Subcat.csv"};
   for (const std::string& label : NodeLabels) {
     expected.push_back("Site~" + label + ".csv");
@@ -88,7 +88,7 @@ TEST_F(AutoExportTest, EveryExportForEveryEvent) {
   EXPECT_EQ(LineCount(File("Site~AllNodes.csv")), 1 + 6 * 2);
   EXPECT_EQ(LineCount(File("Site~Subcat.csv")), 1 + 4 * 2);
   EXPECT_EQ(LineCount(File("Site~Pond.csv")), 1 + 1 * 2);
-  EXPECT_EQ(ReadTestFile(File("Site~Link.csv")), "") << "made although the project has no link";
+  EXPECT_FALSE(std::filesystem::exists(File("Site~Link.csv"))) << "made although the project has no link";
   const std::string pond = ReadTestFile(File("Site~Pond 4P.pxe"));
   EXPECT_EQ(CountOf(pond, "[hydrograph]"), 2);
   EXPECT_THAT(pond, HasSubstr("10-yr"));
@@ -122,6 +122,21 @@ TEST_F(AutoExportTest, WithoutAllEventsTheTablesHoldTheEventAtCloseAndHydrograph
   EXPECT_THAT(ReadTestFile(File("Site~AllNodes.csv")), HasSubstr("2-yr"));
   EXPECT_EQ(CountOf(ReadTestFile(File("Site~Pond 4P.pxe")), "[hydrograph]"), 2);
   EXPECT_EQ(DiagramCalls, 0);
+}
+
+// A table with no row to hold is not written: no empty file passes for an export that failed.
+// A project of a note alone has no node to calculate: neither the all-nodes table nor a table of
+// a type; its hydrograph files and tables have no node to come from either.
+TEST_F(AutoExportTest, ATableWithNoRowToHoldIsNotWritten) {
+  WriteTestFile(File("Notes.pxp"), "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\nName=Notes\r\n"
+                                   "\r\n[NODE]\r\nNumber=8T\r\nType=Text\r\nName=Note\r\nXYPos=140 90\r\n");
+  TProject project;
+  Open(project, "Notes");
+  for (TExportItem item : {exInflows, exNodeTables, exAllColumns, exHydroTables, exAllEvents}) project.Export.set(item);
+  ASSERT_TRUE(project.CloseProject(false)) << Shown();
+  std::vector<std::string> names = FolderEntries(Folder.Path);
+  std::erase(names, std::string("Notes.pxp"));
+  EXPECT_THAT(names, IsEmpty());
 }
 
 TEST_F(AutoExportTest, AllEventsAloneWritesNothing) {

@@ -3,12 +3,14 @@
 #include "platform/FileLock.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -368,17 +370,43 @@ TEST(FileLock, TheIdentityLockNameSpellsTheDeviceInodeAndTimeMade) {
   EXPECT_TRUE(lockFile.starts_with(start)) << lockFile << " for " << start;
 }
 
+// The lock file a file's identity names, spelled from the file's device, inode and time made as
+// the system reports them to the test (0 where the file system keeps no time).
+std::string SpelledIdentity(const std::string& fileName) {
+  struct statx status {};
+  EXPECT_EQ(statx(AT_FDCWD, fileName.c_str(), 0, STATX_INO | STATX_BTIME, &status), 0) << fileName;
+  const unsigned long long made =
+      (status.stx_mask & STATX_BTIME) != 0
+          ? static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ull + status.stx_btime.tv_nsec
+          : 0;
+  return ::IdentityLockName(makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino, made);
+}
+
+// Until the clock that stamps new files has passed the time the file was made, so that a file
+// made next cannot share that time.
+void WaitPastTimeMade(const std::string& fileName) {
+  struct statx status {};
+  ASSERT_EQ(statx(AT_FDCWD, fileName.c_str(), 0, STATX_BTIME, &status), 0) << fileName;
+  if ((status.stx_mask & STATX_BTIME) == 0) return;
+  const auto after = [&status](const timespec& now) {
+    return now.tv_sec > status.stx_btime.tv_sec ||
+           (now.tv_sec == status.stx_btime.tv_sec && now.tv_nsec > static_cast<long>(status.stx_btime.tv_nsec));
+  };
+  for (timespec now {}; clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && !after(now);) sched_yield();
+}
+
 // The lock file stands for the file, not its name: the same for every name of one file and for
 // each lock of it, another for another file, and another for a new file given the inode a removed
-// one freed (where the file system hands it on at once), which a holder of the old file's lock
-// must not keep out.
+// one freed, which a holder of the old file's lock must not keep out. Another program (a copy of
+// this test beside it) may take a freed inode first, so a file is freed and made again until a
+// new one lands in the inode just freed.
 TEST(FileLock, TheIdentityLockFileStandsForTheFileWhateverItsName) {
   TempStoreFolder folder;
   const TRuntimeFolder run(TRuntimeFolder::Made(folder.Path + "run/"));
   const std::string file = folder.Path + "A.pxp";
   WriteTestFile(file, "[Pluvexis]\r\n");
   const std::string lockFile = IdentityLockName(run.Path, file);
-  EXPECT_TRUE(lockFile.starts_with("project-")) << lockFile;
+  EXPECT_EQ(lockFile, SpelledIdentity(file)) << "the file's own device, inode and time made";
   EXPECT_EQ(IdentityLockName(run.Path, file), lockFile) << "locked again";
   const std::string otherName = folder.Path + "A again.pxp";
   std::filesystem::create_hard_link(file, otherName);
@@ -387,21 +415,33 @@ TEST(FileLock, TheIdentityLockFileStandsForTheFileWhateverItsName) {
   WriteTestFile(other, "[Pluvexis]\r\n");
   EXPECT_NE(IdentityLockName(run.Path, other), lockFile) << "another file";
 
-  struct stat status {};
-  ASSERT_EQ(stat(file.c_str(), &status), 0);
-  const ino_t inode = status.st_ino;
-  std::filesystem::remove(otherName);
-  std::filesystem::remove(file);
-  // A new file in the old one's inode, made a moment later.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const std::string next = folder.Path + "N" + std::to_string(attempt) + ".pxp";
+  // Rounds, each ending with its files removed: the file system hands a freed inode to the next
+  // file made where no other program took it in between.
+  constexpr int Rounds = 1000;
+  bool handedOn = false;
+  for (int round = 0; !handedOn && round < Rounds; ++round) {
+    const std::string old = folder.Path + "O" + std::to_string(round) + ".pxp";
+    WriteTestFile(old, "[Pluvexis]\r\n");
+    const std::string oldLock = IdentityLockName(run.Path, old);
+    struct stat status {};
+    ASSERT_EQ(stat(old.c_str(), &status), 0);
+    const ino_t inode = status.st_ino;
+    WaitPastTimeMade(old);
+    std::filesystem::remove(old);
+    const std::string next = folder.Path + "N" + std::to_string(round) + ".pxp";
     WriteTestFile(next, "[Pluvexis]\r\n");
     ASSERT_EQ(stat(next.c_str(), &status), 0);
-    if (status.st_ino != inode) continue;
-    EXPECT_NE(IdentityLockName(run.Path, next), lockFile) << "a new file in a freed inode";
-    return;
+    handedOn = status.st_ino == inode;
+    if (handedOn) {
+      const std::string nextLock = IdentityLockName(run.Path, next);
+      EXPECT_NE(nextLock, oldLock) << "a new file in a freed inode";
+      EXPECT_EQ(nextLock, SpelledIdentity(next));
+    }
+    std::filesystem::remove(next);
   }
-  GTEST_SKIP() << "the file system handed the freed inode to none of the new files";
+  // Only a file system that keeps freed inodes for later hands none on here; on it no new file
+  // ever stands in an old one's inode, and the names above are all there is to check.
+  if (!handedOn) GTEST_SKIP() << "the file system handed no freed inode on in " << Rounds << " rounds";
 }
 
 // The lock files of holders that ended without letting go (a halt, kill -9) are removed by the

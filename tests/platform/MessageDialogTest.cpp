@@ -98,11 +98,11 @@ TEST(MessageDialogTest, NonInteractiveDialogWritesUtf8AndCountsErrors) {
 
   // The question an unattended run's end asks, and the save it answers for.
   TMessageDialogRequest save = Request(mtWarning, mbYes | mbNo | mbCancel);
-  save.Text = "Save changes to ex ?";
+  save.Text = "Save changes to ex?";
   testing::internal::CaptureStderr();
   EXPECT_EQ(dialog.Show(save).Result, mrYes);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Pluvexis Error: Save changes to ex ?\nAnswered unattended: Yes\n");
+            "Pluvexis Error: Save changes to ex?\nAnswered unattended: Yes\n");
   dialog.ResetErrorCount();
   EXPECT_EQ(dialog.ErrorCount(), 0);
 }

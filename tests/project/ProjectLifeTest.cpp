@@ -2078,7 +2078,7 @@ TEST_F(ProjectLifeTest, ClosingFollowsTheAnswerToTheSaveQuestion) {
       EXPECT_THAT(Dialogs.Requests, IsEmpty());
     } else {
       ASSERT_EQ(Dialogs.Requests.size(), 1u);
-      EXPECT_EQ(Dialogs.Requests[0].Text, "Save changes to A ?");
+      EXPECT_EQ(Dialogs.Requests[0].Text, "Save changes to A?");
       EXPECT_EQ(Dialogs.Requests[0].Kind, mtWarning);
       EXPECT_EQ(Dialogs.Requests[0].HelpContext, 0);
     }

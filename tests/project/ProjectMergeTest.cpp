@@ -100,7 +100,7 @@ TEST_F(ProjectMergeTest, AddedNodesGoBelowTheDiagramSelected) {
   EXPECT_EQ(EventNames(), (std::vector<std::string>{"2-yr", "10-yr"}));  // nodes only
 
   ASSERT_EQ(Dialogs.Requests.size(), 1u);
-  EXPECT_EQ(Dialogs.Requests[0].Text, "Add 2 valid nodes to current project ?");
+  EXPECT_EQ(Dialogs.Requests[0].Text, "Add 2 valid nodes to current project?");
   EXPECT_EQ(Dialogs.Requests[0].Kind, mtConfirmation);
   EXPECT_EQ(Dialogs.Requests[0].HelpContext, 1020);
   EXPECT_EQ(Messages.Texts(), (std::vector<std::string>{

@@ -57,6 +57,8 @@ TMessageDialogForm::TMessageDialogForm(const TMessageDialogRequest& request, QWi
     : QDialog(parent), buttons(request.Buttons), helpContext(request.HelpContext) {
   setWindowTitle(ModelTextToQt(request.Caption));
   setModal(true);
+  // F1 finds the box's own topic here before that of the window it stands over.
+  if (helpContext > 0) setProperty("helpContext", helpContext);
   auto* grid = new QGridLayout(this);
   grid->setSizeConstraint(QLayout::SetFixedSize);
   grid->setHorizontalSpacing(16);
@@ -175,7 +177,10 @@ void TMessageDialogForm::reject() { done(mrCancel); }
 TMessageDialogAnswer TQtMessageDialog::Show(const TMessageDialogRequest& request) {
   // Asked to end, the program waits for no one: the message goes where an unattended run's go.
   if (TEndSignals::Requested()) return DefaultMessageDialog().Show(request);
-  TMessageDialogForm form(request, QApplication::activeWindow());
+  // Over the modal dialog that asks, when one runs: a window elsewhere may hold the focus, and the
+  // box belongs to the dialog (F1 in it finds the dialog's topic).
+  QWidget* owner = QApplication::activeModalWidget();
+  TMessageDialogForm form(request, owner ? owner : QApplication::activeWindow());
   form.CenterOnScreen();
   form.show();
   RaiseWindow(&form);

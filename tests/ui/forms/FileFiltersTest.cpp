@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QScreen>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include "forms/FileDialogs.h"
 #include "reports/ExportDialog.h"
 #include "ui/ModalDriver.h"
+#include "ui/TestPictures.h"
 #include "HangGuard.h"
 
 namespace {
@@ -206,14 +209,10 @@ TEST(FileFilters, EveryFilterOfEveryFileDialogListsTheFilesItNames) {
   }
 }
 
-// The program's open and save dialogs show a small file's size whole ("528 bytes"), as the user
-// first sees them, in the detail view.
-TEST(FileDialogs, TheSizeColumnShowsASmallFilesSizeWhole) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const std::string path = folder.path().toStdString() + "/";
-  std::ofstream(path + "Site.pxp", std::ios::binary) << std::string(528, 'x');
-  const QString size = QStringLiteral("528 bytes");
+// Shows the program's open and save dialogs on the folder (a path ending in "/") in turn, and
+// checks each as the user first sees it with its detail view; a dialog of the desktop's own has
+// none of ours to check, and fails the test.
+void CheckProgramFileDialogs(const std::string& path, const std::function<void(QFileDialog&, QTreeView&)>& check) {
   const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
       {"open",
        [&] {
@@ -236,14 +235,62 @@ TEST(FileDialogs, TheSizeColumnShowsASmallFilesSizeWhole) {
     bool looked = false;
     WhenModal<QFileDialog>([&](QFileDialog& dialog) {
       auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-      if (view == nullptr) return;  // the desktop's own dialog: none of ours to measure
+      if (view == nullptr) return;
       looked = true;
-      const int cell = view->header()->sectionSize(1);
-      EXPECT_GE(cell, view->fontMetrics().horizontalAdvance(size) + 8) << "the size column cuts " << size.toStdString();
+      check(dialog, *view);
     });
     run();
-    EXPECT_TRUE(looked) << "no size column";
+    EXPECT_TRUE(looked) << "no detail view";
   }
+}
+
+// The program's open and save dialogs show a small file's size whole ("528 bytes"), as the user
+// first sees them, in the detail view.
+TEST(FileDialogs, TheSizeColumnShowsASmallFilesSizeWhole) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.path().toStdString() + "/";
+  std::ofstream(path + "Site.pxp", std::ios::binary) << std::string(528, 'x');
+  const QString size = QStringLiteral("528 bytes");
+  CheckProgramFileDialogs(path, [&](QFileDialog&, QTreeView& view) {
+    const int cell = view.header()->sectionSize(1);
+    EXPECT_GE(cell, view.fontMetrics().horizontalAdvance(size) + 8) << "the size column cuts " << size.toStdString();
+  });
+}
+
+// The program's open and save dialogs show every column of their detail view whole, the type and
+// the date beside the name and size, within the screen (at 1366 x 768 they opened cut to "pla...ent"
+// and "18 Dec...:00:32"): the columns as wide as the folder's entries, the dialog as wide as them.
+TEST(FileDialogs, TheDetailViewShowsEveryColumnWholeWithinTheScreen) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.path().toStdString() + "/";
+  std::ofstream(path + "Millbrook.pxp", std::ios::binary) << std::string(2048, 'x');
+  std::filesystem::create_directory(path + "Drawings");
+  CheckProgramFileDialogs(path, [&](QFileDialog& dialog, QTreeView& view) {
+    dialog.setViewMode(QFileDialog::Detail);
+    QHeaderView* header = view.header();
+    const QAbstractItemModel* model = view.model();
+    // Each column as wide as the widest text of the folder's entries in it, and all of them
+    // within the view, once the folder is listed.
+    const auto whole = [&] {
+      const QModelIndex root = view.rootIndex();
+      if (model->rowCount(root) < 2) return false;
+      int columns = 0;
+      for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        columns += header->sectionSize(column);
+        for (int row = 0; column > 0 && row < model->rowCount(root); ++row) {
+          const QString text = model->index(row, column, root).data().toString();
+          if (header->sectionSize(column) < view.fontMetrics().horizontalAdvance(text)) return false;
+        }
+      }
+      return columns <= view.viewport()->width();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(whole, HangGuardMs)) << "a column cut";
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+    KeepPicture(dialog, QStringLiteral("file-dialog-%1.png").arg(dialog.acceptMode() == QFileDialog::AcceptOpen ? "open" : "save"));
+  });
 }
 
 }  // namespace

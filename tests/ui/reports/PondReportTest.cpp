@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,12 @@
 #include "routing/DevOrifice.h"
 #include "routing/Pond.h"
 #include "forms/AppException.h"
+#include "platform/TestFiles.h"
+#include "project/Csv.h"
+#include "project/Settings.h"
+#include "project/Sutils.h"
+#include "project/TextLines.h"
+#include "ui/reports/ScriptedSaveDialog.h"
 #include "ui/reports/RecordingPrinter.h"
 #include "ui/shell/MainTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
@@ -460,7 +467,7 @@ TEST_F(PondReportTest, SummaryPagesListEveryStorageElementAndDevice) {
           "4.00' Crest Height",
           "#2 Secondary 106.00' 20.00' long  + 3.00 H:V SideZ  (Profile K5)  x 2.00' breadth Spillway",
           "Head (')  0.20  1.00  2.00",
-          "Coef. ()  2.540  2.660  2.850",
+          "Coef.  2.540  2.660  2.850",
           "#3 Primary 103.50' 90.0 deg Sharp-Crested Vee/Trap Weir",
           "Cv= 2.616 (C= 3.270)",
           "#4 Primary 105.00' Custom Weir/Orifice, Cv= 2.616 (C= 3.270)",
@@ -614,6 +621,71 @@ TEST_F(PondReportTest, AnOutflowsMaximumIsThePeakItsHydrographLinePrints) {
     }
   }
   EXPECT_GT(compared, 3);
+}
+
+// Table > Export of the pond's hydrograph table, as a new user finds it: CSV is proposed, and the
+// file says when the table's Shrink left rows out ("1 row in 20 shown, 1.00 hrs apart" under the
+// row title, and under the title of a text file), so a peak between the rows written is never
+// taken for absent; without Shrink it holds every ordinate, the outflow's peak among them.
+TEST_F(PondReportTest, AnExportedTableProposesCsvAndSaysTheRowsItLeavesOut) {
+  ScriptedSaveDialog saveDialog;
+  SetSaveDialogHook(&saveDialog);
+  struct THookBack {
+    ~THookBack() { SetSaveDialogHook(nullptr); }
+  } hookBack;
+  Settings().TableFormat.clear();
+  TPondReportForm& report = OpenPondReport();
+  report.ShowTable->setChecked(true);
+  report.ShowTableClick();
+  report.PageControl->setCurrentWidget(report.TabHydroTable);
+  QApplication::processEvents();
+  TTableData& table = *report.ActiveTable();
+  const TRowRange range = table.GetRowRange();
+  const THydro& outflow = report.Node->GetOutflow(1);
+  const std::string peak = report.Unit("Flow1").FormatValue(outflow.GetPeak().Value, false);
+
+  struct Case {
+    const char* name;
+    bool shrink;
+    const char* file;
+    int filter;  // 3 CSV, 4 text
+  };
+  const Case cases[] = {{"shrunk, CSV", true, "shrunk", 3}, {"whole, CSV", false, "whole", 3},
+                        {"shrunk, text", true, "shrunk", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (report.Shrink->isChecked() != c.shrink) report.Shrink->click();
+    ASSERT_EQ(table.Shrink, c.shrink);
+    KeepPicture(*report.TabHydroTable, QStringLiteral("pond-table-%1.png").arg(c.shrink ? "shrunk" : "whole"));
+    const int32_t step = table.RowStep(range, c.shrink, 0, 20001);
+    ASSERT_EQ(step > 1, c.shrink) << "the fixture's table is long enough to be shrunk";
+    saveDialog.Requests.clear();
+    saveDialog.Answers.push_back(TSaveDialogChoice{Folder + c.file, c.filter});
+    report.ExportPageClick();
+    ASSERT_EQ(saveDialog.Requests.size(), 1u);
+    if (&c == &cases[0]) {
+      EXPECT_EQ(saveDialog.Requests[0].FilterIndex, 3) << "a table's own form first";
+    }
+    const std::string note = "1 row in " + std::to_string(step) + " shown, " +
+                             report.Unit("RealTime").FormatValue(step * range.TimeStep, true) + " apart";
+    if (c.filter == 4) {
+      const std::vector<std::string> lines = SplitTextLines(ReadTestFile(Folder + c.file + ".txt"));
+      ASSERT_GT(lines.size(), 2u);
+      EXPECT_EQ(Trim(lines[1]), note);
+      continue;
+    }
+    const std::vector<TCsvRecord> rows = JoinCsvRecords(SplitTextLines(ReadTestFile(Folder + c.file + ".csv")));
+    ASSERT_FALSE(rows.empty());
+    std::string heading = rows.front().Text;
+    const std::string rowTitle = TakeQuotedCsvField(heading, false);
+    EXPECT_EQ(rowTitle, c.shrink ? "Time\n(hours)\n" + note : std::string("Time\n(hours)"));
+    EXPECT_EQ(static_cast<int32_t>(rows.size()) - 1, (range.Count + step - 1) / step);
+    bool peakWritten = false;
+    for (std::size_t i = 1; i < rows.size(); ++i) peakWritten |= rows[i].Text.find("," + peak) != std::string::npos;
+    if (!c.shrink) {
+      EXPECT_TRUE(peakWritten) << "the outflow's peak " << peak;
+    }
+  }
 }
 
 // With the Development setting the storage total is checked against the storage routing works

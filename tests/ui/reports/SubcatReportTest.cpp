@@ -5,7 +5,18 @@
 #include <cmath>
 #include <string>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "MainReportSupport.h"
+#include "forms/Input1.h"
+#include "forms/Input2.h"
+#include "forms/InputUtils.h"
+#include "platform/TestFiles.h"
+#include "shell/CalcSet.h"
+#include "ui/ModalDriver.h"
 #include "project/Hydro.h"
 #include "project/Table.h"
 #include "project/Uunits.h"
@@ -189,6 +200,74 @@ TEST_F(SubcatReportTest, TheRationalSummaryGivesTheTablesPeak) {
   EXPECT_NE(line.find(report.Unit("RealTime").FormatValue(runoff.TimeAt(static_cast<int32_t>(top)), true)),
             std::string::npos)
       << text;
+}
+
+// Settings > Calculation > Rainfall of a Rational project, Automatic ticked beside the frequency
+// factor: the factor's field shows, greyed, the factor the IDF file's Cf= line gives the chosen
+// event (1 for an event the file gives none), as the file reads when the dialog opens, and the
+// subcatchment report prints the factor the run took (Cf=) and the C it made (0.9 x 1.25, at most
+// 1).
+TEST_F(SubcatReportTest, TheAutomaticFrequencyFactorIsTheIdfFilesShownGreyedAndPrinted) {
+  TProject& project = OpenFixture({"reports/Rational.pxp", "reports/Town.pxi"});
+  const auto writeCurves = [this](const char* factor) {
+    WriteTestFile(Folder + "Ontario.pxi", std::string("Comment= Ontario test curves\r\nDuration= 5 60\r\n"
+                                                      "Event= 10-yr\r\nInten= 4 1.5\r\n"
+                                                      "Event= 100-yr\r\nCf= ") +
+                                              factor + "\r\nInten= 6 2.5\r\n");
+  };
+  writeCurves("1.25");
+  const auto choose = [](TInput2Frame* choice, const char* text) {
+    const int index = choice->Field->findText(QString::fromLatin1(text));
+    ASSERT_GE(index, 0) << text;
+    choice->SetIndex(index);
+    emit choice->Field->activated(index);
+  };
+  // The factor as the field shows it: its text, and whether it reads greyed (neither typed into
+  // nor blanked).
+  const auto shown = [](TCalcSetForm& dialog) {
+    QLineEdit* field = dialog.FreqFactor->Field;
+    const QPalette& colours = field->palette();
+    const bool greyed = !field->isEnabled() && !FieldIsBlanked(field) &&
+                        colours.color(QPalette::Disabled, QPalette::Text) != colours.color(QPalette::Disabled, QPalette::Base);
+    return std::pair{dialog.FreqFactor->GetText(), greyed};
+  };
+  using Shown = std::pair<std::string, bool>;
+  bool opened = false;
+  WhenModal<TCalcSetForm>([&](TCalcSetForm& dialog) {
+    opened = true;
+    dialog.SetActiveTab(dialog.RatRain);
+    choose(dialog.IDFfile, "Ontario");
+    choose(dialog.IDFevent, "100-yr");
+    EXPECT_EQ(shown(dialog), (Shown{"1.00", false})) << "typed, not automatic";
+    dialog.AutoFreqFactor->click();
+    EXPECT_EQ(shown(dialog), (Shown{"1.25", true}));
+    choose(dialog.IDFevent, "10-yr");
+    EXPECT_EQ(shown(dialog), (Shown{"1.00", true})) << "no Cf= line";
+    choose(dialog.IDFevent, "100-yr");
+    KeepPicture(dialog, "rational-automatic-frequency-factor.png");
+    dialog.btnOK->click();
+  });
+  Form().ActionSetCalc->trigger();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(project.RatFreqLookup);
+
+  TSubcatReportForm& report = OpenReport<TSubcatReportForm>(project, "1S");
+  const std::string text = SummaryText(report);
+  EXPECT_NE(text.find("Ontario 100-yr"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cf=1.25"), std::string::npos) << text;
+  EXPECT_NE(text.find("0.90 | 1.00 | Weighted Average, Frequency Adjusted"), std::string::npos) << text;
+  GrabSummary(report, "rational-automatic-frequency-factor-report.png");
+
+  // The file changed since: the dialog shows the factor the next run takes, not the last run's.
+  writeCurves("1.1");
+  opened = false;
+  WhenModal<TCalcSetForm>([&](TCalcSetForm& dialog) {
+    opened = true;
+    EXPECT_EQ(shown(dialog), (Shown{"1.10", true}));
+    dialog.reject();
+  });
+  Form().ActionSetCalc->trigger();
+  EXPECT_TRUE(opened);
 }
 
 // A lot of 1.0 ac of asphalt at C 0.90 and 0.2 ac of lawn at C 0.25: the paving is the

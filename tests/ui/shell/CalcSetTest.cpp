@@ -729,7 +729,7 @@ TEST_F(CalcSetTest, AnImportOfEventsKeepsTheCurrentEventTheUserChose) {
       dialog.EventsMenu->actions()[0]->trigger();
       ASSERT_GE(Messages.Requests.size(), 2u) << Messages.Texts();
       const TMessageDialogRequest& replaceAll = Messages.Requests[0];
-      EXPECT_THAT(replaceAll.Text, HasSubstr("Replace ALL current rainfall events ?"));
+      EXPECT_THAT(replaceAll.Text, HasSubstr("Replace ALL current rainfall events?"));
       EXPECT_EQ(replaceAll.DefaultButton, mrNo) << "Enter keeps the user's events";
       EXPECT_EQ(QtTextToModel(dialog.EventSelect->currentText()), "10-yr");
       if (!c.said.empty()) {

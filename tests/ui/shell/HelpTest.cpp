@@ -1,6 +1,7 @@
 // The help pages and the ways to them: a page for every topic the program names, the Help menu,
 // F1 and the welcome prompt's tutorial, with the desktop's opener replaced by a recorder.
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,13 +24,17 @@
 
 #include "HelpContextScan.h"
 #include "MainTestSupport.h"
+#include "platform/qt/QtMessageDialog.h"
 #include "platform/qt/QtServices.h"
 #include "reports/ChamberReport.h"
 #include "reports/UHReport.h"
 #include "runoff/forms/RainSourcesForm.h"
 #include "shell/GetXY.h"
+#include "shell/UnitsSet.h"
 #include "forms/HelpCommands.h"
+#include "forms/Input2.h"
 #include "ui/ModalDriver.h"
+#include "ui/TestPictures.h"
 
 namespace {
 
@@ -201,6 +206,48 @@ TEST_F(HelpTest, F1InADialogOpensThatDialogsPage) {
   window.ActionDiagPanToXY->trigger();
   EXPECT_TRUE(driven);
   EXPECT_EQ(shell.Opened, std::vector<std::string>{Page(std::to_string(TGetXYForm::FormHelpContext) + ".html")});
+}
+
+// F1 in a message box opens the box's own topic, or, for a box of none, the topic of the dialog
+// that asked it, never the main window's beneath both: the boxes of Settings > Units on screen.
+TEST_F(HelpTest, F1InAMessageBoxOpensItsTopicElseThatOfTheDialogThatAskedIt) {
+  TMainForm& window = Form();
+  OpenReportFixture();  // nodes: changing the input units is warned of
+  // Boxes on screen from here on: the window's start and the opening answered as scripted.
+  TQtMessageDialog onScreen;
+  TMessageDialogHookScope boxes(onScreen);
+  // Chooses another entry of a choice as the user does.
+  const auto chooseAnother = [](TInput2Frame* choice) {
+    choice->SetIndex(choice->GetIndex() == 0 ? 1 : 0);
+    emit choice->Field->activated(choice->Field->currentIndex());
+  };
+  struct Case {
+    const char* name;
+    TInput2Frame* TUnitsSetForm::*choice;
+    int topic;
+  };
+  const Case cases[] = {
+      {"new calculation units, a box of no topic: the Units topic", &TUnitsSetForm::CalcUnits, 6070},
+      {"new input units, a box of its own topic", &TUnitsSetForm::InputUnits, 6072},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.Opened.clear();
+    bool pressed = false;
+    WhenModal<TUnitsSetForm>([&](TUnitsSetForm& form) {
+      WhenModal<TMessageDialogForm>([&](TMessageDialogForm& box) {
+        pressed = true;
+        KeepPicture(box, QStringLiteral("units-box-%1.png").arg(c.topic));
+        QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_F1);
+        box.ButtonFor(mrOk)->click();
+      });
+      chooseAnother(form.*c.choice);
+      form.reject();
+    });
+    window.ActionSetUnits->trigger();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(shell.Opened, std::vector<std::string>{Page(std::to_string(c.topic) + ".html")});
+  }
 }
 
 TEST_F(HelpTest, F1InTheMainWindowOpensItsPageOrThatOfTheStatusBar) {

@@ -166,7 +166,7 @@ TEST_F(MainFormTest, CloseWithoutTheQuietFlagAsksBeforeSaving) {
     Messages.Requests.clear();
     if (c.asked) Messages.Answer(mrYes);
     window.WMUserCommand(c.command);
-    EXPECT_EQ(Shown("Save changes to Site ?"), c.asked);
+    EXPECT_EQ(Shown("Save changes to Site?"), c.asked);
     EXPECT_TRUE(window.OpenProjects.empty());
     EXPECT_NE(ReadTestFile(site), original) << "saved";
   }

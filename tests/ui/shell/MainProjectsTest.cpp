@@ -469,7 +469,7 @@ TEST_F(MainFormTest, ClosingTheWindowAsksEveryProjectAndACancelKeepsAllOpen) {
   EXPECT_FALSE(window.close());
   EXPECT_TRUE(Terminated.empty());
   EXPECT_EQ(window.OpenProjects, std::vector<TProject*>{a});
-  EXPECT_TRUE(Shown("Save changes to A ?"));
+  EXPECT_TRUE(Shown("Save changes to A?"));
 
   a->ClearModified();
   EXPECT_TRUE(window.close());
@@ -513,6 +513,32 @@ TEST_F(MainFormTest, DeleteRefusesAFileHeldOpen) {
     const std::string file = ForceExtension(Folder + c.file, ".pxp");
     EXPECT_EQ(FileExists(file), !c.deleted);
     EXPECT_EQ(Shown("Access denied"), !c.deleted);
+  }
+}
+
+// Open, and the question of the project to receive an import when none is open, start where the
+// user last kept a project; a first session's settings name the shipped samples' folder, a
+// program's own folder: they start in the user's home folder instead.
+TEST_F(MainFormTest, OpenStartsInTheLastFolderUsedNeverTheSamples) {
+  TMainForm& window = Form();
+  Settings().ProjDir1 = Folder + "program/";
+  const std::string home = IncludeTrailingSlash(QDir::homePath().toStdString());
+  struct Case {
+    const char* name;
+    std::string projects;  // the projects folder the settings hold
+    std::string start;
+  };
+  const Case cases[] = {{"a first session: the samples", Folder + "program/", home},
+                        {"the folder of the project last kept", Folder, Folder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings().ProjPath = c.projects;
+    FileDialogs.Requests.clear();
+    window.UpdateEnabling();
+    window.ProjectOpen->trigger();  // no answer: cancelled
+    EXPECT_EQ(window.EnsureProject("Sub-Areas", 1091), nullptr);
+    ASSERT_EQ(FileDialogs.Requests.size(), 2u);
+    for (const TFileDialogRequest& request : FileDialogs.Requests) EXPECT_EQ(request.Folder, c.start) << request.Title;
   }
 }
 
