@@ -630,7 +630,7 @@ public:
   TImportSet ImportItems;
   bool DrawingLinkActive = false;
   bool DrawingLayersShown = false;
-  double FirstChangeTime = 0;  // date-time (days) of the first unsaved change; 0 none
+  double FirstChangeTime = 0;  // when the first unsaved change was made (ElapsedDays); 0 none
   double NodeDiam = 1;         // diagram units
   double GridSize = 1;         // diagram units
   double P2 = 0;               // 2-year 24-hour rainfall, calculation length units

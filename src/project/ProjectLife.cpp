@@ -135,7 +135,7 @@ std::string MissingProjectText(const std::string& projectFile) {
 
 bool AutoBackupEnabled() { return Settings().BackupInt > 0; }
 
-double AutoBackupThreshold() { return NowDateTime() - Settings().BackupInt / 1440.0; }
+double AutoBackupThreshold() { return ElapsedDays() - Settings().BackupInt / 1440.0; }
 
 TAutoExportService& AutoExportService() { return *InstalledAutoExport; }
 

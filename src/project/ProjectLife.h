@@ -40,7 +40,7 @@ std::string MissingProjectText(const std::string& projectFile);
 // Whether automatic backups are on (the backup interval setting BackupInt, minutes, above 0).
 bool AutoBackupEnabled();
 // The threshold the backup timer passes to TProject::AutoBackup: changes made at or before it are
-// due for backup. The clock's now less the backup interval, in days.
+// due for backup. The steady clock's days (ElapsedDays) less the backup interval.
 double AutoBackupThreshold();
 
 // The automatic exports (diagram picture, tables) that closing a project writes. The export part

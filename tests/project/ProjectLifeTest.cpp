@@ -55,6 +55,7 @@ const std::string InUse = "\r\rFile may be open or in use by another program.";
 class FakeClock : public TClockService {
 public:
   double Now() const override { return Time; }
+  double Elapsed() const override { return Time; }
   double Time = 46000.5;  // days
 };
 

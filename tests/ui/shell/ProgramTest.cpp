@@ -17,6 +17,7 @@
 #include <cstring>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -80,7 +81,25 @@ protected:
     process->setWorkingDirectory(QString::fromStdString(Projects));
     process->setProgram(PLUVEXIS_PROGRAM);
     process->setArguments(arguments);
+    // As from a terminal, whatever ran the tests (a script's background job has Ctrl-C ignored,
+    // which the program would keep ignored).
+    process->setChildProcessModifier([] { ResetEndingSignals(); });
     return process;
+  }
+
+  static void ResetEndingSignals() {
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU}) signal(signalNumber, SIG_DFL);
+  }
+
+  // Whether the signal waits to be delivered to the process (its handler not run yet).
+  static bool SignalPending(qint64 process, int signalNumber) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    const unsigned long long bit = 1ULL << (signalNumber - 1);
+    for (std::string line; std::getline(status, line);)
+      if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+          (std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
+        return true;
+    return false;
   }
 
   struct TRun {
@@ -466,6 +485,34 @@ TEST_F(ProgramTest, EveryRequestToEndKeepsTheUnsavedWork) {
   }
 }
 
+// A copy started under nohup, which ignores the logout's SIGHUP for it, outlives the logout: once
+// the signal has reached it, it still carries out the commands sent to it, and ends only when
+// asked.
+TEST_F(ProgramTest, ACopyStartedUnderNohupOutlivesTheLogout) {
+  Copy("Site.pxp");
+  QProcess* first = Prepare({"/S", "Site.pxp"});
+  KeepRunning(first);
+  first->setChildProcessModifier([] {
+    ResetEndingSignals();
+    signal(SIGHUP, SIG_IGN);  // as nohup starts it
+  });
+  Running.push_back(first);
+  first->start();
+  ASSERT_TRUE(first->waitForStarted(FinishMs));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return std::filesystem::exists(Runtime + "/pluvexis.socket"); }, FinishMs));
+  ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), SIGHUP), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !SignalPending(first->processId(), SIGHUP); }, FinishMs));
+  const TRun sent = Run({"Out.csv/XA"});
+  ASSERT_TRUE(sent.Finished);
+  EXPECT_EQ(sent.ExitCode, 0) << sent.Errors;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs))
+      << "the logout ended it: " << first->readAllStandardError().toStdString();
+  EXPECT_EQ(first->state(), QProcess::Running);
+  ASSERT_TRUE(Run({"/H"}).Finished);
+  ASSERT_TRUE(first->waitForFinished(FinishMs));
+  EXPECT_EQ(first->exitCode(), 0) << "nothing was left unsaved";
+}
+
 // A file-size limit (ulimit -f) that the closing's save runs into fails the save, as a full disk
 // does: the program says so and ends with a failure, the project file as it stood, rather than
 // being ended by the limit's signal in the middle of the save.
@@ -479,6 +526,7 @@ TEST_F(ProgramTest, ASaveThatRunsIntoTheFileSizeLimitFailsAndSaysSo) {
   // The project with the pond added outgrows the file as it stands.
   const rlim_t limit = original.size();
   program->setChildProcessModifier([limit] {
+    ResetEndingSignals();
     rlimit size{};
     getrlimit(RLIMIT_FSIZE, &size);
     size.rlim_cur = limit;
