@@ -558,6 +558,19 @@ int CreateFileAtomic(const std::string& target, const std::function<bool(int des
   return PutFile(target, write, access, {}, nullptr, false);
 }
 
+int CreateNamedTemporary(const std::string& target, std::string& name) {
+  bool named = true;
+  const int descriptor = CreateLockedFile(target, name, named);
+  if (descriptor >= 0 && fchmod(descriptor, 0600) != 0 && !SetsNoPermissions(errno)) {
+    const int error = errno;
+    unlink(name.c_str());
+    close(descriptor);
+    errno = error;
+    return -1;
+  }
+  return descriptor;
+}
+
 // ---- Names the program makes itself ----
 
 std::string UserText(uid_t user) {

@@ -146,6 +146,14 @@ int ReplaceFile(const std::string& target, const std::function<bool(int descript
 int CreateFileAtomic(const std::string& target, const std::function<bool(int descriptor)>& write,
                      const TNewFileAccess& access);
 
+// A new, empty file for a writer that hands its temporary to another by name (the printer's
+// pages): named as ReplaceFile names its temporaries (target's name cut to fit, ".tmp-" and twelve
+// hexadecimal digits), made only where nothing stands, readable by the user alone, and locked
+// (flock) on the descriptor returned, so that no clearing of leftovers (RemoveStaleTemporaries)
+// takes it while the writer lives, and the next one removes it should the writer die. -1 (errno
+// set) when none can be made; else name is set.
+int CreateNamedTemporary(const std::string& target, std::string& name);
+
 // What the file writer had to say once that nobody asked it (a file system that sets no
 // permissions), taken once: empty when nothing is waiting. The program shows it as a note.
 std::string TakeFileSystemNote();
