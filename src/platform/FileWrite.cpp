@@ -681,3 +681,51 @@ bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
   if (FolderOf(from) != FolderOf(to)) SyncFolderOfRename(FolderOf(from));
   return true;
 }
+
+namespace {
+
+// Copies the user's own regular file, the one judged, whole to the name on another file system,
+// as every file is written there (ReplaceFile or CreateFileAtomic: flushed to disk before it takes
+// the name, with the permissions and group it had), then removes it, looked at again. False
+// (errno set) when either fails; what stood under to stands then, and no part of a copy.
+bool CopyOwnFileAcross(const std::string& from, const std::string& to, const TEntryIdentity& identity,
+                       bool replace) {
+  const int source = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) return false;
+  struct stat status {};
+  if (fstat(source, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+      (identity.Known && !(EntryIdentityOf(status) == identity))) {
+    close(source);
+    errno = EPERM;
+    return false;
+  }
+  TNewFileAccess access;
+  access.Mode = static_cast<int>(status.st_mode & 07777);
+  access.Group = status.st_gid;
+  const auto copy = [source](int descriptor) { return CopyContent(source, descriptor); };
+  const int error = replace ? ReplaceFile(to, copy, access) : CreateFileAtomic(to, copy, access);
+  close(source);
+  if (error != 0) {
+    errno = error;
+    return false;
+  }
+  return RemoveOwnFile(from, EntryIdentityOf(status));
+}
+
+}  // namespace
+
+bool MoveOwnFile(const std::string& from, const std::string& to, const TEntryIdentity& identity,
+                 bool replace) {
+  if (!StillHolds(from, identity)) {
+    errno = EPERM;
+    return false;
+  }
+  if (!replace && MoveOwnFileToFreeName(from, to, identity)) return true;
+  if (replace && rename(from.c_str(), to.c_str()) == 0) {
+    SyncFolderOfRename(FolderOf(to));
+    if (FolderOf(from) != FolderOf(to)) SyncFolderOfRename(FolderOf(from));
+    return true;
+  }
+  if (errno != EXDEV) return false;
+  return CopyOwnFileAcross(from, to, identity, replace);
+}

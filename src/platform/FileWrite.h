@@ -106,6 +106,16 @@ bool RemoveOwnFile(const std::string& fileName, const TEntryIdentity& identity =
 // both folders. False with errno set (EEXIST when the name is taken).
 bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
                            const TEntryIdentity& identity = {});
+// Moves the user's own regular file (checked just before, StillHolds) to the name: onto a free
+// name only (MoveOwnFileToFreeName), or, with replace, over what stands there in one rename.
+// Across file systems it is copied whole the way every file is written there (CreateFileAtomic,
+// or ReplaceFile with replace: flushed to disk before it takes the name, with the permissions and
+// group it had, on a file system that sets none as a new file is), and removed only once the copy
+// stands. False (errno set: EPERM for what is not that file of the user's, EEXIST for a name
+// taken, else the system's reason, "File too large", "No space left on device"), and then what
+// stood under the name stands as it was and no part of a copy is left.
+bool MoveOwnFile(const std::string& from, const std::string& to, const TEntryIdentity& identity,
+                 bool replace);
 
 // What the new file of a replacement is given besides its content.
 struct TNewFileAccess {

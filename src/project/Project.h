@@ -486,8 +486,9 @@ public:
   std::string SubcatsFileName(const std::string& infix = "-") const;
   // Both tables to their default files.
   void ExportSubcatchments();
-  // Every subcatchment's rows (node list sorted by type and number) to the file (empty: the
-  // default one), which is replaced atomically. File errors and segment errors are raised.
+  // Every subcatchment's rows (node list sorted by type and number) to the file an export of the
+  // name writes (TableExportFile; empty: the default one), which is replaced atomically. File
+  // errors and segment errors are raised; a folder is refused as such.
   void ExportSubAreas(const std::string& fileName);
   void ExportFlowSegments(const std::string& fileName);
   // Both default files in turn: subcatchments named by neither are deleted (with undo steps).

@@ -21,6 +21,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/Mesg.h"
 #include "project/Utils.h"
 #include "reports/ExportDialog.h"
@@ -98,13 +99,7 @@ std::string TQtPrinter::AskPdfFile() const {
   if (!DocumentName().empty()) request.FileName = SafeFileName(DocumentName()) + ".pdf";
   const std::optional<TSaveDialogChoice> choice = SaveDialogHook().Ask(request);
   if (!choice) return {};
-  std::string file = choice->FileName;
-  if (ExtractFileExt(file).empty()) file += ".pdf";
-  if (FileExists(file) &&
-      ShowMessageDlg(file + " already exists.\r\rDo you want to replace it?", mtConfirmation,
-                     mbYes | mbNo) != mrYes)
-    return {};
-  return file;
+  return FileToWrite(choice->FileName, ".pdf", "a PDF file");
 }
 
 bool TQtPrinter::SetupDialog() {

@@ -279,8 +279,9 @@ TEST_F(ProjectLifeTest, AProjectFileWhoseExtensionHasCapitalsIsTheFileOpened) {
     EXPECT_THAT(ReadTestFile(file), HasSubstr("TimeInc=90"));
     EXPECT_THAT(FolderEntries(Folder), ElementsAre(name));
   }
-  // Another extension, or none, still names the ".pxp" file.
-  EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site.txt"), Folder + "Site.pxp");
+  // Another extension keeps its place before ".pxp": the name typed never leads to a project
+  // beside it.
+  EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site.txt"), Folder + "Site.txt.pxp");
   EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site"), Folder + "Site.pxp");
 }
 

@@ -77,6 +77,40 @@ TEST_F(SubcatCommandsTest, MenuExportsImportBackWithoutLosingASubcatchment) {
   EXPECT_EQ(MessageTexts()[0].rfind("Flow Segment import failed:\r\r", 0), 0u) << MessageTexts()[0];
 }
 
+// A script line's export given the project's own file, another project or a backup writes the
+// table under that name with ".csv" after it, never over the file named; a name ending in ".csv"
+// or ".txt" is written as it stands.
+TEST_F(SubcatCommandsTest, AnExportOnTheCommandLineNeverWritesOverAProjectOrABackup) {
+  TProject& project = OpenSite();
+  const std::string site = project.ProjectFileName();
+  WriteTestFile(Folder + "Other.pxp", "[Pluvexis]\r\n");
+  WriteTestFile(Folder + "Other.pxp.bku", "[Pluvexis]\r\nBackupOf=Other.pxp\r\n");
+  struct Case {
+    const char* name;
+    std::string given, written;
+  };
+  const Case cases[] = {
+      {"the project's own file", site, site + ".csv"},
+      {"another project", Folder + "Other.pxp", Folder + "Other.pxp.csv"},
+      {"a backup", Folder + "Other.pxp.bku", Folder + "Other.pxp.bku.csv"},
+      {"a table", Folder + "Areas.txt", Folder + "Areas.txt"},
+      {"no extension", Folder + "Areas", Folder + "Areas.csv"},
+  };
+  const std::string siteText = ReadTestFile(site);
+  for (const Case& c : cases) {
+    for (const char* key : {"/XA", "/XF"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + key);
+      std::filesystem::remove(c.written);
+      Messages.Requests.clear();
+      Form().WMUserCommand("\"" + c.given + key + "\"");
+      EXPECT_TRUE(FileExists(c.written)) << Messages.Texts();
+      EXPECT_EQ(ReadTestFile(site), siteText);
+      EXPECT_EQ(ReadTestFile(Folder + "Other.pxp"), "[Pluvexis]\r\n");
+      EXPECT_EQ(ReadTestFile(Folder + "Other.pxp.bku"), "[Pluvexis]\r\nBackupOf=Other.pxp\r\n");
+    }
+  }
+}
+
 // A subcatchment the table names and the project lacks is made by the import; Undo Now takes it
 // away again rather than undoing an older step.
 TEST_F(SubcatCommandsTest, ASubcatchmentMadeByAnImportIsUndoneByUndoNow) {
