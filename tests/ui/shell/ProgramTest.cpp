@@ -505,9 +505,12 @@ TEST_F(ProgramTest, ACopyStartedUnderNohupOutlivesTheLogout) {
   const TRun sent = Run({"Out.csv/XA"});
   ASSERT_TRUE(sent.Finished);
   EXPECT_EQ(sent.ExitCode, 0) << sent.Errors;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Projects + "Out.csv"); }, FinishMs))
-      << "the logout ended it: " << first->readAllStandardError().toStdString();
-  EXPECT_EQ(first->state(), QProcess::Running);
+  // Carried out, or the copy ended: whichever comes first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::filesystem::exists(Projects + "Out.csv") || first->state() == QProcess::NotRunning; },
+      FinishMs));
+  ASSERT_EQ(first->state(), QProcess::Running) << "the logout ended it: " << first->readAllStandardError().toStdString();
+  EXPECT_TRUE(std::filesystem::exists(Projects + "Out.csv"));
   ASSERT_TRUE(Run({"/H"}).Finished);
   ASSERT_TRUE(first->waitForFinished(FinishMs));
   EXPECT_EQ(first->exitCode(), 0) << "nothing was left unsaved";
