@@ -23,6 +23,7 @@
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
+#include "project/SideFiles.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
 
@@ -234,7 +235,7 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     // comes out the same at every opening: nothing the user changed, nothing to ask to save.
     Modified = false;
     FirstChangeTime = 0;
-    for (const std::string& left : DeleteSideFiles(file, true))
+    for (const std::string& left : DeleteExportedSideFiles(*this))
       ShowFileNote("Left " + left + ", not a file of yours to remove");
     return true;
   } catch (const Exception& error) {
