@@ -70,7 +70,16 @@ std::string GivenFileRefusal(const std::string& verb, const std::string& name,
   if (use == TGivenUse::Write) {
     std::string target;
     const std::string problem = WriteTargetProblem(file, target);
-    return problem.empty() ? std::string() : cannot + file + "\": " + problem;
+    if (!problem.empty()) return cannot + file + "\": " + problem;
+    // A file standing there is replaced only as the user's own and writable, as a read-only
+    // drawing is never written back: the folder's permission alone would let a rename replace
+    // another user's file or one the user made read-only.
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0) return {};
+    const std::string owner = OwnFileProblem(target);
+    if (!owner.empty()) return cannot + file + "\": it is " + owner + ", not a file of yours to replace.";
+    if ((status.st_mode & S_IWUSR) == 0) return cannot + file + "\": it is read-only.";
+    return {};
   }
   struct stat status {};
   if (stat(file.c_str(), &status) == 0)

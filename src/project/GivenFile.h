@@ -41,8 +41,8 @@ enum class TGivenUse {
 // naming the file: "Cannot <verb> \"<file>\": ..."; empty when it may. what says what a file of
 // the command's kind is ("a project file"). Refused: a folder, under the name as given or under
 // file, rather than a file the user never named beside it; for Read and Delete, no file under
-// file (saying where a file under the name as given is another one, left alone); for Write, a
-// name that is no regular file or reached through another user's link (WriteTargetProblem).
+// file (saying where a file under the name as given is another one, left alone); for Write, what
+// WriteTargetProblem refuses, and a file standing there that is another user's or read-only.
 std::string GivenFileRefusal(const std::string& verb, const std::string& name,
                              const std::string& file, TGivenUse use, const std::string& what);
 

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "ui/ModalDriver.h"
@@ -107,6 +110,45 @@ TEST_F(SubcatCommandsTest, AnExportOnTheCommandLineNeverWritesOverAProjectOrABac
       EXPECT_EQ(ReadTestFile(site), siteText);
       EXPECT_EQ(ReadTestFile(Folder + "Other.pxp"), "[Pluvexis]\r\n");
       EXPECT_EQ(ReadTestFile(Folder + "Other.pxp.bku"), "[Pluvexis]\r\nBackupOf=Other.pxp\r\n");
+    }
+  }
+}
+
+// An export replaces a file standing under the name only as the user's own writable file: the
+// folder's permission would let a rename replace another user's file or one made read-only.
+TEST_F(SubcatCommandsTest, AnExportReplacesOnlyTheUsersOwnWritableFile) {
+  OpenSite();
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool anotherUser, replaced;
+  };
+  const Case cases[] = {
+      {"the user's own file", 0644, false, true},
+      {"the user's own read-only file", 0444, false, false},
+      {"another user's file", 0644, true, false},
+  };
+  const std::string file = Folder + "Out.csv";
+  for (const Case& c : cases) {
+    if (c.anotherUser && geteuid() != 0) continue;  // only the superuser gives a file away
+    for (const char* key : {"/XA", "/XF"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + key);
+      std::filesystem::remove(file);
+      WriteTestFile(file, "theirs\r\n");
+      ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+      if (c.anotherUser) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+      }
+      Messages.Requests.clear();
+      Form().WMUserCommand("\"" + file + key + "\"");
+      if (c.replaced) {
+        EXPECT_NE(ReadTestFile(file), "theirs\r\n");
+        EXPECT_TRUE(Messages.Requests.empty()) << Messages.Texts();
+      } else {
+        EXPECT_EQ(ReadTestFile(file), "theirs\r\n");
+        EXPECT_NE(Messages.Texts().find("Cannot write \"" + file + "\": it is "), std::string::npos)
+            << Messages.Texts();
+      }
     }
   }
 }
