@@ -382,10 +382,31 @@ bool ReadDescriptor(int descriptor, std::string& bytes, std::size_t maximumBytes
   });
 }
 
+namespace {
+
+// A link of another user (but the superuser) among the folders the name goes through: it may be
+// pointed anywhere, as a link to the file itself may. Empty when there is none.
+std::string ForeignLinkOnPath(const std::string& fileName) {
+  for (size_t slash = fileName.find('/', 1); slash != std::string::npos;
+       slash = fileName.find('/', slash + 1)) {
+    const std::string folder = fileName.substr(0, slash);
+    struct stat status {};
+    // A folder that does not stand is named by the write itself.
+    if (lstat(folder.c_str(), &status) != 0) return {};
+    if (S_ISLNK(status.st_mode) && status.st_uid != geteuid() && status.st_uid != 0)
+      return "the link " + folder + " belongs to another user, so it is not followed";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string WriteTargetProblem(const std::string& fileName, std::string& target) {
   target = fileName;
   std::string name = fileName;
   for (int step = 0; step <= maxLinkSteps; ++step) {
+    const std::string foreign = ForeignLinkOnPath(name);
+    if (!foreign.empty()) return foreign;
     struct stat status {};
     // A missing name, or a dangling link, is replaced by the new file itself.
     if (lstat(name.c_str(), &status) != 0) return errno == ENOENT ? "" : std::strerror(errno);

@@ -45,9 +45,9 @@ private:
 // that a replacement renames over: the name itself, or the file its links reach, so that a link
 // stays in place. A link is followed only when its owner is the user or the superuser (the rule
 // the system applies in shared sticky folders such as /tmp): another user's link may lead to any
-// of the user's files. A name that exists but is not a regular file (a device, a FIFO, a socket,
-// a folder, or a link to one) is never replaced. A dangling link gives the name itself (a new file
-// then takes its place).
+// of the user's files; the same holds for a link among the folders the name goes through. A name
+// that exists but is not a regular file (a device, a FIFO, a socket, a folder, or a link to one)
+// is never replaced. A dangling link gives the name itself (a new file then takes its place).
 std::string WriteTargetProblem(const std::string& fileName, std::string& target);
 // The target as above; raises Exception "Cannot write file \"name\": " + the problem.
 std::string WriteTarget(const std::string& fileName);
