@@ -252,6 +252,32 @@ TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {
   EXPECT_EQ(ReadTestFile(Projects + "Out.csv").rfind("\"Node\nNumber\",", 0), 0u);
 }
 
+// A relative name is taken in the folder the program runs in, byte for byte: a folder name that
+// is no UTF-8 never turns into its look-alike holding the replacement character.
+TEST_F(ProgramTest, ARelativeNameIsTakenInTheFolderTheProgramRunsInWhateverItsName) {
+  const std::string folder = Projects + "d\xff/";
+  const std::string twin = Projects + "d\xef\xbf\xbd/";
+  for (const std::string& each : {folder, twin}) {
+    std::filesystem::create_directory(each);
+    std::filesystem::copy_file(Copy("Site.pxp"), each + "Site.pxp");
+  }
+  const std::string twinText = ReadTestFile(twin + "Site.pxp");
+  QProcess* process = Prepare({"Site.pxp", "/S", "Out.csv/XA", "/C", "/E"});
+  // Started in the folder as a shell starts it: a folder handed over as text would lose its bytes.
+  process->setWorkingDirectory({});
+  process->setChildProcessModifier([folder] {
+    ResetEndingSignals();
+    if (chdir(folder.c_str()) != 0) _exit(99);
+  });
+  process->start();
+  ASSERT_TRUE(process->waitForFinished(FinishMs)) << "the program hung";
+  EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+  delete process;
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "Out.csv"));
+  EXPECT_FALSE(std::filesystem::exists(twin + "Out.csv"));
+  EXPECT_EQ(ReadTestFile(twin + "Site.pxp"), twinText);
+}
+
 // Tables imported unattended leave their record beside the project, as the drawing import does,
 // and say on standard error what they skipped: a node number with a no-break space after it is
 // the subcatchment the user reads (which keeps its outflow), a slope in percent is read as one,
