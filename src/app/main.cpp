@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ namespace {
 
 constexpr int AlreadyRunningHelp = 9218;
 constexpr int UnableToHaltHelp = 9219;
+
+// The folder the program was started in, byte for byte as the system names it: a folder name that
+// is no UTF-8 must not turn into the name of another folder. What cannot be asked (the folder was
+// removed) leaves relative names relative.
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.native();
+}
 
 // The single-instance check: true when this copy goes on to start; else the exit code is set.
 bool SingleInstanceCheck(TOneCopy& oneCopy, const std::string& command, int& exitCode) {
@@ -84,7 +94,7 @@ int main(int argc, char* argv[]) {
   // Names are made absolute here: the running copy that may receive them works in another folder.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command =
-      CommandFromArguments(arguments, IncludeTrailingSlash(QDir::currentPath().toStdString()));
+      CommandFromArguments(arguments, IncludeTrailingSlash(CurrentFolder()));
   TOneCopy oneCopy;
   int exitCode = 0;
   if (!SingleInstanceCheck(oneCopy, command, exitCode)) return exitCode;

@@ -16,6 +16,7 @@
 #include "platform/FileWrite.h"
 #include "project/Sutils.h"
 #include "project/Futils.h"
+#include "project/Mesg.h"
 #include "project/Utils.h"
 
 namespace {
@@ -108,6 +109,16 @@ bool StillOnDisk(TOpenDrawing& drawing) {
   if (!FileMatches(drawing.Path, drawing.OnDisk)) return false;
   drawing.OnDiskIdentity = now;
   return true;
+}
+
+// Removes what write-backs of the drawing and of its ".bak" that died part-way left beside it
+// (named where the file system makes no unnamed files, a FAT disk), saying so: only the exact
+// names such a write gives, the user's own regular files, older than any write takes, locked by
+// no writer (RemoveStaleTemporaries), whatever they hold.
+void RemoveLeftoversOfDrawingSaves(const std::string& path) {
+  for (const std::string& file : {path, path + ".bak"})
+    for (const std::string& name : RemoveStaleTemporaries(file, ""))
+      ShowFileNote("Removed " + name + ", left by a write of the drawing that did not end");
 }
 
 // Reads the file into the open drawing in place (the view keeps its drawing); the drawing as it
@@ -206,6 +217,7 @@ void TDxfBridge::OpenDrawing(const std::string& path, const std::string& /*relea
   const std::string key = DrawingKey(path);
   TOpenDrawing* drawing = Find(path);
   if (drawing == nullptr) {
+    RemoveLeftoversOfDrawingSaves(key);
     auto read = std::make_unique<TOpenDrawing>();
     read->Path = key;
     ReadFromDisk(*read);

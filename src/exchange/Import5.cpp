@@ -337,8 +337,6 @@ std::vector<std::string> ImportVersion5Project(const std::string& diagramFile,
                     if (header == "[PLUVEXIS]") return "record 1 of " + diagramFile;
                     return header == "[NODE]" ? text.Origin(key) : std::string();
                   });
-  RefuseReplacingUnsavedWork(newProjectFile, refusal);
-  DeleteProjectFiles(newProjectFile);
-  WriteFileAtomic(newProjectFile, bytes);
+  ReplaceProjectFile(newProjectFile, refusal, [&] { WriteFileAtomic(newProjectFile, bytes); });
   return missingRainfall;
 }

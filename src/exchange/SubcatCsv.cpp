@@ -15,6 +15,7 @@
 #include "exchange/DrawingImport.h"
 #include "platform/Services.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/Mesg.h"
 #include "project/NodeList.h"
 #include "project/ProjectFile.h"
@@ -36,7 +37,12 @@ std::string SideCsvName(const TProject& project, const std::string& infix, const
 void ExportSubcatTable(TProject& project, const std::string& fileName, const std::string& defaultFile,
                        void (TSubcat::*rows)(TStringList&) const) {
   TBusyCursorScope busy;
-  const std::string file = fileName.empty() ? defaultFile : project.ResolveFileName(fileName, ".csv");
+  const std::string file = fileName.empty() ? defaultFile : TableExportFile(project, fileName);
+  if (!fileName.empty()) {
+    const std::string refusal =
+        GivenFileRefusal("write", project.ResolveFileName(fileName, ""), file, TGivenUse::Write, "a table");
+    if (!refusal.empty()) throw Exception(refusal);
+  }
   project.Nodes.Sort(CompareNodeTypeAndNumber);
   TStringList lines;
   for (const TNode* node : project.Nodes)

@@ -11,6 +11,7 @@
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
+#include "project/Utils.h"
 
 namespace {
 
@@ -31,6 +32,25 @@ TImportReport ReadTR20File(const std::string& tr20File, TProject& project, TImpo
   if (extension == ".dat") return ImportTR20Dos(tr20File, project, progress);
   if (extension == ".inp") return ImportTR20Win(tr20File, project, progress);
   throw Exception("Unkown TR-20 extension: " + ExtractFileExt(tr20File));
+}
+
+// The rainfall and unit-hydrograph files the import writes beside the project replace files of
+// those names there only when the user says so: another project there may run on them. No, the
+// default, ends the import with nothing written.
+void AskBeforeReplacingDataFiles(const TImportFolder& work, const std::string& folder) {
+  const std::vector<std::string> replaced = work.FilesReplacedIn(folder);
+  if (replaced.empty()) return;
+  std::string names;
+  for (const std::string& file : replaced) names += "\r" + file;
+  const std::string question =
+      std::string(replaced.size() == 1 ? "The import writes this file beside the project, where a file of that name "
+                                         "stands with other content:\r"
+                                       : "The import writes these files beside the project, where files of those "
+                                         "names stand with other content:\r") +
+      names + "\r\rOther projects there may run on " + (replaced.size() == 1 ? "it" : "them") +
+      ". Replace " + (replaced.size() == 1 ? "it" : "them") + "? No imports nothing.";
+  if (ShowMessageDlg(question, mtWarning, mbYes | mbNo, {}, mrNone, 0, 0, mrNo) != mrYes)
+    throw EImportCancelled();
 }
 
 }  // namespace
@@ -64,10 +84,18 @@ TTR20ImportResult ImportTR20ToFile(const std::string& tr20File, const std::strin
                       if (found == report.Origins.end() || found->second < 0) return {};
                       return tr20File + ", line " + IntToStr(found->second + 1);
                     });
-    RefuseReplacingUnsavedWork(projectFile, refusal);
-    DeleteProjectFiles(projectFile);
-    work.MoveFilesTo(folder);
-    WriteFileAtomic(projectFile, bytes);
+    AskBeforeReplacingDataFiles(work, folder);
+    // The data files first, as the project names them; the project replaced only by the whole new
+    // file. A failure leaves no file the import made where none stood.
+    ReplaceProjectFile(projectFile, refusal, [&] {
+      const auto made = work.MoveFilesTo(folder);
+      try {
+        WriteFileAtomic(projectFile, bytes);
+      } catch (const Exception&) {
+        TImportFolder::RemoveMoved(made);
+        throw;
+      }
+    });
   } catch (const EImportCancelled&) {
     throw;
   } catch (const Exception& error) {

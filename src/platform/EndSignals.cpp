@@ -40,8 +40,8 @@ constexpr int EndingNothing[] = {SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN, SI
 // The signals a write of the program's own raises: a write past the size limit, a write to a
 // pipe or socket nobody reads any more. Ignored, the write fails (EFBIG, EPIPE) and says so.
 constexpr int RaisedByAWrite[] = {SIGXFSZ, SIGPIPE};
-// The requests every copy has always taken, whatever it was started with: kill, logout, Ctrl-C,
-// Ctrl-\ and a spent processor-time limit.
+// The requests every copy takes unless it was started with them ignored: kill, logout, Ctrl-C,
+// Ctrl-\ and a spent processor-time limit, taken over a handler of a library's before main.
 constexpr int AlwaysTaken[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU};
 
 template <std::size_t N>
@@ -71,12 +71,14 @@ int TEndSignals::Install() {
   for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
     if (In(EndingNothing, signalNumber) || In(Faults, signalNumber) || In(RaisedByAWrite, signalNumber))
       continue;
-    // One the program was started with ignored ends nothing; one a tool has taken before main (a
-    // profiler's SIGPROF) stays the tool's.
+    // One the program was started with ignored ends nothing, as whoever started it asked (nohup
+    // ignores the logout's SIGHUP, a shell's background job Ctrl-C); one a tool has taken before
+    // main (a profiler's SIGPROF) stays the tool's.
     struct sigaction current {};
-    if (!In(AlwaysTaken, signalNumber) &&
-        (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
-         (current.sa_flags & SA_SIGINFO) != 0))
+    if (sigaction(signalNumber, nullptr, &current) != 0) continue;
+    const bool ignored = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+    if (ignored || (!In(AlwaysTaken, signalNumber) &&
+                    (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0)))
       continue;
     if (sigaction(signalNumber, &action, nullptr) == 0) Taken.push_back(signalNumber);
   }

@@ -22,10 +22,10 @@ public:
   // the caller to watch, or -1 when no pipe could be made (the signals then keep their default
   // action; SIGXFSZ is ignored all the same).
   static int Install();
-  // The signals Install took as requests to end, in ascending order. Besides the five above,
-  // which are always taken, a signal is taken only when it had its default action: one the
-  // program was started with ignored ends nothing, and one a tool took before (a profiler's
-  // SIGPROF) stays the tool's.
+  // The signals Install took as requests to end, in ascending order. None the program was started
+  // with ignored is taken: it ends nothing, as whoever started the program asked (nohup's SIGHUP).
+  // Besides the five above, taken over any other handler, a signal is taken only when it had its
+  // default action: one a tool took before (a profiler's SIGPROF) stays the tool's.
   static std::vector<int> Handled();
   // Empties the pipe: the last signal that asked to end the program, 0 when none came.
   static int Take();

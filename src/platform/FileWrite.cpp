@@ -382,10 +382,31 @@ bool ReadDescriptor(int descriptor, std::string& bytes, std::size_t maximumBytes
   });
 }
 
+namespace {
+
+// A link of another user (but the superuser) among the folders the name goes through: it may be
+// pointed anywhere, as a link to the file itself may. Empty when there is none.
+std::string ForeignLinkOnPath(const std::string& fileName) {
+  for (size_t slash = fileName.find('/', 1); slash != std::string::npos;
+       slash = fileName.find('/', slash + 1)) {
+    const std::string folder = fileName.substr(0, slash);
+    struct stat status {};
+    // A folder that does not stand is named by the write itself.
+    if (lstat(folder.c_str(), &status) != 0) return {};
+    if (S_ISLNK(status.st_mode) && status.st_uid != geteuid() && status.st_uid != 0)
+      return "the link " + folder + " belongs to another user, so it is not followed";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string WriteTargetProblem(const std::string& fileName, std::string& target) {
   target = fileName;
   std::string name = fileName;
   for (int step = 0; step <= maxLinkSteps; ++step) {
+    const std::string foreign = ForeignLinkOnPath(name);
+    if (!foreign.empty()) return foreign;
     struct stat status {};
     // A missing name, or a dangling link, is replaced by the new file itself.
     if (lstat(name.c_str(), &status) != 0) return errno == ENOENT ? "" : std::strerror(errno);
@@ -558,6 +579,19 @@ int CreateFileAtomic(const std::string& target, const std::function<bool(int des
   return PutFile(target, write, access, {}, nullptr, false);
 }
 
+int CreateNamedTemporary(const std::string& target, std::string& name) {
+  bool named = true;
+  const int descriptor = CreateLockedFile(target, name, named);
+  if (descriptor >= 0 && fchmod(descriptor, 0600) != 0 && !SetsNoPermissions(errno)) {
+    const int error = errno;
+    unlink(name.c_str());
+    close(descriptor);
+    errno = error;
+    return -1;
+  }
+  return descriptor;
+}
+
 // ---- Names the program makes itself ----
 
 std::string UserText(uid_t user) {
@@ -667,4 +701,52 @@ bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
   SyncFolderOfRename(FolderOf(to));
   if (FolderOf(from) != FolderOf(to)) SyncFolderOfRename(FolderOf(from));
   return true;
+}
+
+namespace {
+
+// Copies the user's own regular file, the one judged, whole to the name on another file system,
+// as every file is written there (ReplaceFile or CreateFileAtomic: flushed to disk before it takes
+// the name, with the permissions and group it had), then removes it, looked at again. False
+// (errno set) when either fails; what stood under to stands then, and no part of a copy.
+bool CopyOwnFileAcross(const std::string& from, const std::string& to, const TEntryIdentity& identity,
+                       bool replace) {
+  const int source = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) return false;
+  struct stat status {};
+  if (fstat(source, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+      (identity.Known && !(EntryIdentityOf(status) == identity))) {
+    close(source);
+    errno = EPERM;
+    return false;
+  }
+  TNewFileAccess access;
+  access.Mode = static_cast<int>(status.st_mode & 07777);
+  access.Group = status.st_gid;
+  const auto copy = [source](int descriptor) { return CopyContent(source, descriptor); };
+  const int error = replace ? ReplaceFile(to, copy, access) : CreateFileAtomic(to, copy, access);
+  close(source);
+  if (error != 0) {
+    errno = error;
+    return false;
+  }
+  return RemoveOwnFile(from, EntryIdentityOf(status));
+}
+
+}  // namespace
+
+bool MoveOwnFile(const std::string& from, const std::string& to, const TEntryIdentity& identity,
+                 bool replace) {
+  if (!StillHolds(from, identity)) {
+    errno = EPERM;
+    return false;
+  }
+  if (!replace && MoveOwnFileToFreeName(from, to, identity)) return true;
+  if (replace && rename(from.c_str(), to.c_str()) == 0) {
+    SyncFolderOfRename(FolderOf(to));
+    if (FolderOf(from) != FolderOf(to)) SyncFolderOfRename(FolderOf(from));
+    return true;
+  }
+  if (errno != EXDEV) return false;
+  return CopyOwnFileAcross(from, to, identity, replace);
 }

@@ -45,9 +45,9 @@ private:
 // that a replacement renames over: the name itself, or the file its links reach, so that a link
 // stays in place. A link is followed only when its owner is the user or the superuser (the rule
 // the system applies in shared sticky folders such as /tmp): another user's link may lead to any
-// of the user's files. A name that exists but is not a regular file (a device, a FIFO, a socket,
-// a folder, or a link to one) is never replaced. A dangling link gives the name itself (a new file
-// then takes its place).
+// of the user's files; the same holds for a link among the folders the name goes through. A name
+// that exists but is not a regular file (a device, a FIFO, a socket, a folder, or a link to one)
+// is never replaced. A dangling link gives the name itself (a new file then takes its place).
 std::string WriteTargetProblem(const std::string& fileName, std::string& target);
 // The target as above; raises Exception "Cannot write file \"name\": " + the problem.
 std::string WriteTarget(const std::string& fileName);
@@ -106,6 +106,16 @@ bool RemoveOwnFile(const std::string& fileName, const TEntryIdentity& identity =
 // both folders. False with errno set (EEXIST when the name is taken).
 bool MoveOwnFileToFreeName(const std::string& from, const std::string& to,
                            const TEntryIdentity& identity = {});
+// Moves the user's own regular file (checked just before, StillHolds) to the name: onto a free
+// name only (MoveOwnFileToFreeName), or, with replace, over what stands there in one rename.
+// Across file systems it is copied whole the way every file is written there (CreateFileAtomic,
+// or ReplaceFile with replace: flushed to disk before it takes the name, with the permissions and
+// group it had, on a file system that sets none as a new file is), and removed only once the copy
+// stands. False (errno set: EPERM for what is not that file of the user's, EEXIST for a name
+// taken, else the system's reason, "File too large", "No space left on device"), and then what
+// stood under the name stands as it was and no part of a copy is left.
+bool MoveOwnFile(const std::string& from, const std::string& to, const TEntryIdentity& identity,
+                 bool replace);
 
 // What the new file of a replacement is given besides its content.
 struct TNewFileAccess {
@@ -145,6 +155,14 @@ int ReplaceFile(const std::string& target, const std::function<bool(int descript
 // none stands and the new file replaces it while it is still that one.
 int CreateFileAtomic(const std::string& target, const std::function<bool(int descriptor)>& write,
                      const TNewFileAccess& access);
+
+// A new, empty file for a writer that hands its temporary to another by name (the printer's
+// pages): named as ReplaceFile names its temporaries (target's name cut to fit, ".tmp-" and twelve
+// hexadecimal digits), made only where nothing stands, readable by the user alone, and locked
+// (flock) on the descriptor returned, so that no clearing of leftovers (RemoveStaleTemporaries)
+// takes it while the writer lives, and the next one removes it should the writer die. -1 (errno
+// set) when none can be made; else name is set.
+int CreateNamedTemporary(const std::string& target, std::string& name);
 
 // What the file writer had to say once that nobody asked it (a file system that sets no
 // permissions), taken once: empty when nothing is waiting. The program shows it as a note.

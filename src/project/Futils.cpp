@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <random>
 
 #include "platform/Exception.h"
@@ -81,15 +81,6 @@ std::string GivenFileName(const std::string& name) {
   return !folder.empty() && FolderExists(folder) ? name : NativeFileName(name);
 }
 
-std::string ExistingFileName(const std::string& fileName, const std::string& forcedExtension) {
-  const auto named = [&](const std::string& name) {
-    return forcedExtension.empty() ? name : ForceExtension(name, forcedExtension);
-  };
-  const std::string given = named(fileName);
-  if (fileName.find('\\') == std::string::npos || FileExists(given)) return given;
-  return named(NativeFileName(fileName));
-}
-
 std::string ExtractFilePath(const std::string& fileName) {
   return fileName.substr(0, NameStart(fileName));
 }
@@ -151,17 +142,6 @@ int FilterIndex(const std::string& filter, const std::string& extension, int def
        pos = filter.find("(*", pos + 2), ++index)
     if (SameText(filter.substr(pos + 2, 4), extension)) return index;
   return defaultIndex;
-}
-
-std::string ForceExtension(const std::string& fileName, const std::string& extension) {
-  if (ExtractFileExt(fileName).size() == 4) return ChangeFileExt(fileName, extension);
-  return fileName + extension;
-}
-
-std::string AppendExtension(const std::string& fileName, const std::string& extension) {
-  if (SameText(ExtractFileExt(fileName), extension)) return fileName;
-  if (ExtractFileExt(fileName) == "." && extension.starts_with('.')) return fileName + extension.substr(1);
-  return fileName + extension;
 }
 
 std::string DefaultPathAndExt(const std::string& fileName, const std::string& folder,
@@ -440,29 +420,6 @@ bool IsFileOrLink(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode));
 }
 
-// Moves the user's own regular file to a free name; across file systems by copying. False when
-// the move did not happen (errno set; EEXIST when a file stands at the new name).
-bool MoveFile(const std::string& from, const std::string& to) {
-  struct stat status {};
-  if (lstat(from.c_str(), &status) != 0) return false;
-  if (!OwnFileProblem(from).empty()) {
-    errno = EPERM;
-    return false;
-  }
-  const TEntryIdentity identity = EntryIdentityOf(status);
-  if (MoveOwnFileToFreeName(from, to, identity)) return true;
-  if (errno != EXDEV) return false;
-  // Another file system: a copy that never replaces what stands at the new name, then the
-  // removal of the file copied, looked at again just before.
-  std::error_code error;
-  if (!StillHolds(from, identity) || !std::filesystem::copy_file(from, to, error)) {
-    if (!error) error = std::make_error_code(std::errc::permission_denied);
-    errno = error.value();
-    return false;
-  }
-  return RemoveOwnFile(from, identity);
-}
-
 // What a removal or a move left alone, and why, as a message names it.
 std::string LeftAlone(const std::string& fileName) {
   const std::string problem = OwnFileProblem(fileName);
@@ -473,9 +430,17 @@ void DeleteIfPresent(const std::string& fileName) {
   if (!RemoveOwnFile(fileName)) throw Exception("Access denied: " + fileName + LeftAlone(fileName));
 }
 
-void MoveOrRaise(const std::string& from, const std::string& to) {
-  if (!MoveFile(from, to))
-    throw Exception("Access denied:\r\r" + from + "\r" + to + LeftAlone(from));
+// Moves the user's own regular file to a free name, or over what stands there with replace
+// (MoveOwnFile: across file systems a whole copy, flushed, before the file goes). A failure raises
+// naming both files and why: what is not the user's own, or the system's reason.
+void MoveOrRaise(const std::string& from, const std::string& to, bool replace = false) {
+  struct stat status {};
+  const bool moved = lstat(from.c_str(), &status) == 0 && OwnFileProblem(from).empty() &&
+                     MoveOwnFile(from, to, EntryIdentityOf(status), replace);
+  if (moved) return;
+  const std::string why = LeftAlone(from);
+  throw Exception("Access denied:\r\r" + from + "\r" + to +
+                  (why.empty() ? "\r\r" + std::string(std::strerror(errno)) : why));
 }
 
 }  // namespace
@@ -566,24 +531,61 @@ void RefuseUnlessAllOwn(const std::vector<std::string>& files) {
 
 }  // namespace
 
+std::vector<std::string> ExistingProjectFiles(const std::string& projectFile) {
+  std::vector<std::string> files;
+  for (const std::string& name : ProjectFiles(projectFile))
+    if (IsFileOrLink(name)) files.push_back(name);
+  return files;
+}
+
+namespace {
+
+// Runs act on the project file held as the program holds an open project: opened for writing
+// (never emptied: a refused act must not cost the project) and locked, so that a project held
+// open here or by another instance is refused, as is a read-only one; act is given the file's
+// identity (unknown when no file stands there, and then it runs unlocked). False when the file
+// could not be held or act failed.
+bool WhileHeld(const std::string& projectFile, const std::function<bool(const TEntryIdentity&)>& act) {
+  const int descriptor = open(projectFile.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return errno == ENOENT && act(TEntryIdentity{});
+  struct stat status {};
+  const bool done = fstat(descriptor, &status) == 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                    act(EntryIdentityOf(status));
+  close(descriptor);
+  return done;
+}
+
+}  // namespace
+
 void DeleteProjectFiles(const std::string& projectFile) {
   RefuseUnlessAllOwn(ProjectFiles(projectFile));
-  // The project file is opened for writing (never emptied: a refused delete must not cost the
-  // project) and locked as the program locks an open project, so that a project held open here
-  // or by another instance is refused, as is a read-only one.
-  const int descriptor = open(projectFile.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0 && errno != ENOENT) throw Exception("Access denied: " + projectFile);
-  if (descriptor >= 0) {
-    struct stat status {};
-    const bool deleted = fstat(descriptor, &status) == 0 &&
-                         flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-                         RemoveOwnFile(projectFile, EntryIdentityOf(status));
-    close(descriptor);
-    if (!deleted) throw Exception("Access denied: " + projectFile);
-  }
+  if (!WhileHeld(projectFile, [&](const TEntryIdentity& identity) {
+        return !identity.Known || RemoveOwnFile(projectFile, identity);
+      }))
+    throw Exception("Access denied: " + projectFile);
   for (int number = 1; number <= BesideBackupNames; ++number)
     DeleteIfPresent(BesideBackupFileName(projectFile, number));
   DeleteSideFiles(projectFile, false);
+}
+
+void ReplaceProjectFile(const std::string& projectFile, const std::string& refusal,
+                        const std::function<void()>& write) {
+  RefuseReplacingUnsavedWork(projectFile, refusal);
+  RefuseUnlessAllOwn(ProjectFiles(projectFile));
+  // Held while the new file takes its name, so that no copy of the program opens it meanwhile.
+  std::exception_ptr failed;
+  const bool held = WhileHeld(projectFile, [&](const TEntryIdentity&) {
+    try {
+      write();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    return true;
+  });
+  if (failed) std::rethrow_exception(failed);
+  if (!held) throw Exception(refusal + ": " + projectFile + " is open in Pluvexis or cannot be written");
+  // The project replaced had its exports beside it; the new one starts without any.
+  DeleteSideFiles(projectFile, true);
 }
 
 void RefuseReplacingUnsavedWork(const std::string& projectFile, const std::string& refusal) {
@@ -611,9 +613,9 @@ void RenameSideFiles(const std::string& oldFile, const std::string& newFile) {
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile) {
   if (SameFile(oldFile, newFile)) return;
   RefuseUnlessAllOwn(ProjectFiles(oldFile));
-  RefuseReplacingUnsavedWork(newFile, "Cannot move " + oldFile + " to " + newFile);
-  DeleteProjectFiles(newFile);
-  MoveOrRaise(oldFile, newFile);
+  // A project the user chose to replace goes only as the moved file takes its name.
+  ReplaceProjectFile(newFile, "Cannot move " + oldFile + " to " + newFile,
+                     [&] { MoveOrRaise(oldFile, newFile, IsFileOrLink(newFile)); });
   for (int number = 1; number <= BesideBackupNames; ++number) {
     const std::string oldBackup = BesideBackupFileName(oldFile, number);
     if (IsFileOrLink(oldBackup)) MoveOrRaise(oldBackup, BesideBackupFileName(newFile, number));

@@ -15,10 +15,6 @@ std::string NativeFileName(const std::string& storedName);
 // A name given to open or save a project (a dialog's, the command line's): as it is when its folder
 // exists as given, as the file system allows "\" in a name; else as NativeFileName reads it.
 std::string GivenFileName(const std::string& name);
-// A name of a file that should exist (one to read, given on a command line), with the extension
-// forced on it when one is given (ForceExtension): as it is when a file stands under it, as the
-// file system allows "\" in a name; else as NativeFileName reads it.
-std::string ExistingFileName(const std::string& fileName, const std::string& forcedExtension = {});
 // The folder part with its trailing "/" (empty when the name has none), the name after the last
 // "/", the extension from the name's last "." (empty when none), and the name without it.
 std::string ExtractFilePath(const std::string& fileName);
@@ -41,12 +37,6 @@ std::string GetTempFolder();
 std::string FilterExtension(const std::string& filter, int n);
 // The 1-based number of the first "(*" followed by the extension (any case); else defaultIndex.
 int FilterIndex(const std::string& filter, const std::string& extension, int defaultIndex);
-// Replaces an extension of a point and three characters; appends to any other name.
-std::string ForceExtension(const std::string& fileName, const std::string& extension);
-// The name ending in the extension: as it is when it ends so already, in any case ("Site.PXP");
-// else with the extension after whatever extension it has ("R.old" gives "R.old.pxp"; "R." gives
-// "R.pxp"), so that the file written is the one the typed name leads to, never a file beside it.
-std::string AppendExtension(const std::string& fileName, const std::string& extension);
 // The folder in front of a name without one; the extension appended to a name without one.
 std::string DefaultPathAndExt(const std::string& fileName, const std::string& folder,
                               const std::string& extension);
@@ -128,6 +118,9 @@ std::vector<std::string> RemoveLeftoversOfExports(const std::string& projectFile
 // "Access denied: " + the side file's path (and what it is) unless ignoreErrors; then the names
 // left alone that are not the user's own are returned, each followed by what it is.
 std::vector<std::string> DeleteSideFiles(const std::string& projectFile, bool ignoreErrors);
+// The files of a project that stand: its file, its backups beside it and its side files, as
+// DeleteProjectFiles would remove them.
+std::vector<std::string> ExistingProjectFiles(const std::string& projectFile);
 // Deletes the project file (refused with "Access denied: " + file when it is not the user's own
 // regular file, another holder keeps it locked or it cannot be written), its backups beside it,
 // and its side files, each only as the user's own regular file.
@@ -136,14 +129,24 @@ void DeleteProjectFiles(const std::string& projectFile);
 // keep or discard that work first." when a backup of projectFile stands beside it: whatever
 // replaces a project leaves the work only that project's own opening may reload or drop.
 void RefuseReplacingUnsavedWork(const std::string& projectFile, const std::string& refusal);
+// Puts a new project file in place of the project that stands under the name, if any (one the
+// user chose to replace), the new file whole before the old one goes: write makes it (a
+// replacement in one step, WriteFileAtomic, or a move over it), raising on failure, which leaves
+// the old project as it stood. Refused first with refusal + the reason, nothing written, when that
+// project keeps unsaved work in a backup beside it (RefuseReplacingUnsavedWork), when any of its
+// files is not the user's own, or while another holder has it open; its side files (the exports
+// of the project replaced) go once the new file stands.
+void ReplaceProjectFile(const std::string& projectFile, const std::string& refusal,
+                        const std::function<void()>& write);
 // Moves each side file to the new project's folder and name, keeping everything from its first
 // "~" on, never over a file that stands there. A failing move (or a side file that is not the
 // user's own) raises "Access denied:\r\r" + old path + "\r" + new path.
 void RenameSideFiles(const std::string& oldFile, const std::string& newFile);
-// Moves the project file, its backups and its side files to the new name, after deleting whatever
-// project stands at the new name (its file and side files), and refused, nothing moved or
-// removed, when that project has a backup beside it: its unsaved work. Only the user's own
-// regular files move. Nothing happens when both names reach the same file.
+// Moves the project file, its backups and its side files to the new name, over whatever project
+// stands at the new name (ReplaceProjectFile: the moved file takes its name before its side files
+// go; refused, nothing moved or removed, when that project has a backup beside it, its unsaved
+// work). Across file systems each file is copied whole, flushed, before it goes (MoveOwnFile).
+// Only the user's own regular files move. Nothing happens when both names reach the same file.
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile);
 
 // ---- Data files ----

@@ -15,6 +15,7 @@
 #include "project/Project.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
+#include "project/SideFiles.h"
 #include "project/Sutils.h"
 #include "project/Table.h"
 #include "project/TextLines.h"
@@ -41,14 +42,6 @@ void AppendTextColumn(std::string& line, bool heading, const std::string& title,
     AppendCsvHeading(line, title);
   else
     AppendCsvField(line, value);
-}
-
-// The node's own export file: node numbers that differ only in characters a file name cannot
-// hold ("A/1", "A:1", "A 1") still name files of their own (DistinctFileName), the same at every
-// export, so that a link reading one never gets another node's flow.
-std::string SideFileName(const TNode& node, const std::string& extension) {
-  const TProject& project = *node.Project;
-  return FittedSideFileName(project.Path + project.Name, DistinctFileName(node.GetLabel()), extension);
 }
 
 // Runs an export of the node into its side file's text and writes the file whole at once. The
@@ -296,7 +289,7 @@ void TNode::ExportHydrographTable(const TSideFileText& textOf, bool emptyRaises)
   const std::string event = Project->CurrentEventName();
   if (!event.empty())
     for (const auto& column : table.Columns) column->Title = event + " " + column->Title;
-  std::string& text = textOf(SideFileName(*this, ".csv"));
+  std::string& text = textOf(NodeSideFileName(*this, ".csv"));
   text = table.CsvText(text, false, Project->ExportFullPrecision());
 }
 
@@ -319,7 +312,7 @@ void TNode::ExportHydrographs(uint8_t what, const TSideFileText& textOf) {
   if (selected.empty()) return;
   if (!EnsureCalculated()) throw Exception("Calculation error");
 
-  std::string& text = textOf(SideFileName(*this, ".pxe"));
+  std::string& text = textOf(NodeSideFileName(*this, ".pxe"));
   TStringList lines;
   if (text.empty()) {
     lines.push_back("FileUnits=" + UnitsSystemToStr(Project->FileUnits));

@@ -155,7 +155,7 @@ void TProject::DropCaches() {
 
 void TProject::Changed(bool redraw, bool modified, bool uncalc) {
   if (modified) {
-    if (FirstChangeTime == 0) FirstChangeTime = NowDateTime();
+    if (FirstChangeTime == 0) FirstChangeTime = ElapsedDays();
     Modified = true;
     DropCaches();
   }

@@ -486,8 +486,9 @@ public:
   std::string SubcatsFileName(const std::string& infix = "-") const;
   // Both tables to their default files.
   void ExportSubcatchments();
-  // Every subcatchment's rows (node list sorted by type and number) to the file (empty: the
-  // default one), which is replaced atomically. File errors and segment errors are raised.
+  // Every subcatchment's rows (node list sorted by type and number) to the file an export of the
+  // name writes (TableExportFile; empty: the default one), which is replaced atomically. File
+  // errors and segment errors are raised; a folder is refused as such.
   void ExportSubAreas(const std::string& fileName);
   void ExportFlowSegments(const std::string& fileName);
   // Both default files in turn: subcatchments named by neither are deleted (with undo steps).
@@ -630,7 +631,7 @@ public:
   TImportSet ImportItems;
   bool DrawingLinkActive = false;
   bool DrawingLayersShown = false;
-  double FirstChangeTime = 0;  // date-time (days) of the first unsaved change; 0 none
+  double FirstChangeTime = 0;  // when the first unsaved change was made (ElapsedDays); 0 none
   double NodeDiam = 1;         // diagram units
   double GridSize = 1;         // diagram units
   double P2 = 0;               // 2-year 24-hour rainfall, calculation length units

@@ -16,12 +16,14 @@
 #include "project/DiagDisp.h"
 #include "project/ExchangeServices.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/ProjectBackup.h"
 #include "project/ProjectFile.h"
 #include "project/Settings.h"
 #include "project/ShellServices.h"
+#include "project/SideFiles.h"
 #include "project/Sutils.h"
 #include "project/Utils.h"
 
@@ -33,25 +35,25 @@ TAutoExportService* InstalledAutoExport = &DefaultAutoExport;
 const char* const TemplateName = "Default.pxp";
 const char* const InUseText = "File may be open or in use by another program.";
 
-// A new project file takes the text of the template beside it, else of the program's template,
-// else a bare header; only while the name is free: a project another program made meanwhile
-// stands and is opened.
-void CreateFromTemplate(const std::string& file, const std::string& folder) {
+// The program's own template, in its data folder.
+std::string ProgramTemplate() { return IncludeTrailingSlash(Settings().DataFolder) + TemplateName; }
+
+// A new project file takes the text of its template (ProjectTemplateFor), else a bare header;
+// only while the name is free: a project another program made meanwhile stands and is opened.
+// A template beside the project makes a copy of another project there, which is said.
+void CreateFromTemplate(const std::string& file) {
   std::string text = "[Pluvexis]\r\n";
-  for (const std::string& candidate :
-       {folder + TemplateName, IncludeTrailingSlash(Settings().DataFolder) + TemplateName}) {
-    const std::string found = FindFileIgnoringCase(candidate);
-    if (!found.empty()) {
-      text = ReadFileToString(found);
-      break;
-    }
-  }
+  const std::string templateFile = ProjectTemplateFor(file);
+  if (!templateFile.empty()) text = ReadFileToString(templateFile);
   const int error = CreateFileAtomic(
       WriteTarget(file), [&text](int descriptor) { return WriteAll(descriptor, text); },
       TNewFileAccess{});
   SayFileSystemNote();
   if (error != 0 && error != EEXIST)
     throw Exception("Cannot write file \"" + file + "\": " + std::strerror(error));
+  if (error == 0 && !templateFile.empty() && templateFile != FindFileIgnoringCase(ProgramTemplate()))
+    ShowFileNote("Made " + file + " as a copy of the template beside it, " + templateFile +
+                 ": its nodes, rainfall events, settings and notes");
 }
 
 // Removes what saves of the project and its backups, and its automatic exports, that died
@@ -87,13 +89,9 @@ std::string LockFailureText(const std::string& file) {
 // ---- Names ----
 
 std::string ProjectFileOfGivenName(const std::string& fileName) {
-  const std::string native = GivenFileName(fileName);
-  std::string folder = ExtractFilePath(native);
-  if (folder.empty()) folder = IncludeTrailingSlash(NativeFileName(Settings().ProjPath));
-  const std::string name = ExtractFileName(native);
-  // The file the user named, whatever the case of its extension: never another beside it.
-  if (SameText(ExtractFileExt(name), ".pxp")) return folder + name;
-  return folder + ChangeFileExt(name, "") + ".pxp";
+  const std::string file = GivenFile(fileName, ".pxp");
+  if (!ExtractFilePath(file).empty()) return file;
+  return IncludeTrailingSlash(NativeFileName(Settings().ProjPath)) + file;
 }
 
 std::string ProjectFileNameProblem(const std::string& projectFile) {
@@ -118,6 +116,23 @@ std::string ProjectFileNameProblem(const std::string& projectFile) {
          " bytes before \".pxp\"; this one has " + std::to_string(name.size());
 }
 
+std::string ProjectTemplateFor(const std::string& projectFile) {
+  // A project named as the template is never made from itself.
+  const std::string beside = FindFileIgnoringCase(ExtractFilePath(projectFile) + TemplateName);
+  if (!beside.empty() && !SameFile(beside, projectFile)) return beside;
+  return FindFileIgnoringCase(ProgramTemplate());
+}
+
+std::string NewProjectText(const std::string& projectFile) {
+  const std::string templateFile = ProjectTemplateFor(projectFile);
+  const std::string said = projectFile + "\r\rThis project does not exist yet. Create it?";
+  if (templateFile.empty()) return said + "\r\rIt will start empty.";
+  if (templateFile == FindFileIgnoringCase(ProgramTemplate()))
+    return said + "\r\rIt will start from the program's template, " + templateFile + ".";
+  return said + "\r\rIt will be a copy of the template beside it, " + templateFile +
+         ": that project's nodes, rainfall events, settings and notes.";
+}
+
 std::string MissingProjectText(const std::string& projectFile) {
   const std::string said = "Cannot open file \"" + projectFile + "\": the project does not exist.";
   const std::vector<std::string> backups = ListProjectBackups(projectFile);
@@ -135,7 +150,7 @@ std::string MissingProjectText(const std::string& projectFile) {
 
 bool AutoBackupEnabled() { return Settings().BackupInt > 0; }
 
-double AutoBackupThreshold() { return NowDateTime() - Settings().BackupInt / 1440.0; }
+double AutoBackupThreshold() { return ElapsedDays() - Settings().BackupInt / 1440.0; }
 
 TAutoExportService& AutoExportService() { return *InstalledAutoExport; }
 
@@ -201,7 +216,7 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
 
   TBusyCursorScope busy;
   try {
-    if (!FileExists(file)) CreateFromTemplate(file, folder);
+    if (!FileExists(file)) CreateFromTemplate(file);
     Path = folder;
     Name.clear();  // the reader takes a project without a name as fresh
     // Read once and stamped as read: a change made meanwhile is then noticed, not missed, at the
@@ -220,7 +235,7 @@ bool TProject::OpenProject(const std::string& fileName, bool lock) {
     // comes out the same at every opening: nothing the user changed, nothing to ask to save.
     Modified = false;
     FirstChangeTime = 0;
-    for (const std::string& left : DeleteSideFiles(file, true))
+    for (const std::string& left : DeleteExportedSideFiles(*this))
       ShowFileNote("Left " + left + ", not a file of yours to remove");
     return true;
   } catch (const Exception& error) {

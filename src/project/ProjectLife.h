@@ -14,9 +14,9 @@ constexpr int BackupReloadHelp = 7255;    // backup newer than the project
 constexpr int LockFileHelp = 9420;        // the project file cannot be locked
 constexpr int OpenErrorHelp = 9430;       // an error while opening that has no help of its own
 
-// The project file a name given to open a project stands for: the name's folder (the projects
-// folder, Settings().ProjPath, for a name without one) and the name as given when its extension
-// is ".pxp" in any case ("Site.PXP"), else the name without its extension and ".pxp".
+// The project file a name given to open a project stands for: the file the name leads to
+// (GivenFile: ".pxp" after any other extension, "Lot 4.5" is "Lot 4.5.pxp"), in the projects
+// folder (Settings().ProjPath) for a name without a folder.
 std::string ProjectFileOfGivenName(const std::string& fileName);
 // Why a project may not be kept under this file name; empty when it may. A file named only
 // ".pxp" has no project name; every name the program keeps beside a project is the project's
@@ -32,6 +32,15 @@ constexpr std::size_t ProjectNameTailRoom = 15;
 // it: the temporary of the ninth backup, ".9.bku", ".tmp-" and twelve hexadecimal digits.
 constexpr std::size_t ProjectPathTailRoom = 23;
 
+// The template a project file that does not exist yet is made from: "Default.pxp" beside it (in
+// any case), else the one in the program's data folder; empty when neither stands (the new file
+// then holds the project header alone). The project made from a template beside it is a copy of
+// that project (its nodes, events, settings and notes), which its making says in a note.
+std::string ProjectTemplateFor(const std::string& projectFile);
+// The question before a project file that does not exist is made: its name, and the template it
+// will be made from (ProjectTemplateFor), or that it will start empty.
+std::string NewProjectText(const std::string& projectFile);
+
 // What an opening that cannot ask (unattended) says of a project file that does not exist, and
 // makes nothing: that it does not exist, and each backup the project has (ListProjectBackups),
 // which an opening where someone answers takes up.
@@ -40,7 +49,7 @@ std::string MissingProjectText(const std::string& projectFile);
 // Whether automatic backups are on (the backup interval setting BackupInt, minutes, above 0).
 bool AutoBackupEnabled();
 // The threshold the backup timer passes to TProject::AutoBackup: changes made at or before it are
-// due for backup. The clock's now less the backup interval, in days.
+// due for backup. The steady clock's days (ElapsedDays) less the backup interval.
 double AutoBackupThreshold();
 
 // The automatic exports (diagram picture, tables) that closing a project writes. The export part

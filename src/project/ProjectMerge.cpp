@@ -126,8 +126,7 @@ private:
 
 // The other project of a merge, read from its file as data: no backup is offered, nothing is
 // created, locked or deleted. False (the error shown) when it cannot be read.
-bool ReadOtherProject(TProject& other, const std::string& fileName) {
-  const std::string file = ExistingFileName(fileName);
+bool ReadOtherProject(TProject& other, const std::string& file) {
   other.Path = ExtractFilePath(file);
   try {
     LoadProjectFromFile(other, file, lmSkipDuplicates, lsNoRecordNotes);
@@ -242,7 +241,7 @@ void TProject::AddProject(const std::string& fileName, bool quiet) {
   const TStringList sources = Sources;
   TBusyCursorScope busy;
   try {
-    LoadProjectFromFile(*this, ExistingFileName(fileName), lmSkipDuplicates, 0);
+    LoadProjectFromFile(*this, fileName, lmSkipDuplicates, 0);
     const int added = Nodes.Count() - before;
     if (added > 0) {
       SelectAll(false);

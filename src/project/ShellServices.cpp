@@ -12,6 +12,12 @@ double TClockService::Now() const {
   return UnixEpochInDays + std::chrono::duration<double>(sinceEpoch).count() / SecondsPerDay;
 }
 
+double TClockService::Elapsed() const {
+  constexpr double SecondsPerDay = 86400.0;
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+  return 1 + std::chrono::duration<double>(sinceStart).count() / SecondsPerDay;
+}
+
 namespace {
 
 TReportWindowFactory InstalledReportFactory = nullptr;

@@ -110,6 +110,10 @@ class TClockService {
 public:
   virtual ~TClockService() = default;
   virtual double Now() const;  // the system clock
+  // Days on a clock that runs forward at a steady pace and is never set (the monotonic clock),
+  // from an arbitrary start of 1 day or more: what waits are measured on, so that a wall clock
+  // set back (by hand, by a time server) stops none of them.
+  virtual double Elapsed() const;
 };
 
 // The installed shell services. Never null: each slot falls back to its do-nothing default.
@@ -126,4 +130,5 @@ void ResetShellServices();
 // Shorthands for the common questions.
 inline bool AutoCalcOn() { return ShellServices().MainWindow->AutoCalc(); }
 inline double NowDateTime() { return ShellServices().Clock->Now(); }
+inline double ElapsedDays() { return ShellServices().Clock->Elapsed(); }
 inline void WaitWhileSplashShown() { ShellServices().MainWindow->WaitWhileSplashShown(); }

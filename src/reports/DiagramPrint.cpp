@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Services.h"
-#include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/Project.h"
 #include "project/ShowFailure.h"
 #include "reports/ExportDialog.h"
@@ -82,5 +82,12 @@ void ExportDiagramToChosenFile(TProject& project) {
   const std::optional<TSaveDialogChoice> choice = SaveDialogHook().Ask(request);
   if (!choice) return;
   const int index = std::clamp(choice->FilterIndex, 1, int(kinds.size())) - 1;
-  project.ExportDiagram(ForceExtension(choice->FileName, kinds[std::size_t(index)].second));
+  // The name typed is the file written, asked about when one stands there: a name of one of the
+  // kinds is written as that kind ("Fig 3.jpg"), any other takes the chosen kind's extension after
+  // whatever it has ("Fig 3.png" with the metafile chosen writes "Fig 3.png.emf").
+  std::vector<std::string> extensions;
+  for (const auto& kind : kinds) extensions.push_back(kind.second);
+  std::size_t kind = 0;
+  const std::string file = FileToWrite(choice->FileName, extensions, std::size_t(index), kind, "a picture");
+  if (!file.empty()) project.ExportDiagram(file);
 }

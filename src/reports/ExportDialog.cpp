@@ -4,10 +4,13 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "forms/FileDialogs.h"
 #include "platform/MessageDialog.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/PXTypes.h"
 #include "project/Settings.h"
 #include "project/Sutils.h"
@@ -84,14 +87,17 @@ std::optional<TExportTarget> ChooseExportFile(const std::string& title, int help
   // Folder names are compared exactly: on this system they differ by case.
   exportPath = ExtractFilePath(choice->FileName);
   if (exportPath == IncludeTrailingSlash(folder)) exportPath.clear();
-  const std::string extension = FilterExtension(filter, choice->FilterIndex);
-  formatSetting = extension;
-  const std::string fileName = ForceExtension(choice->FileName, extension);
-  if (FileExists(fileName) &&
-      ShowMessageDlg(fileName + " already exists.\r\rDo you want to replace it?", mtConfirmation,
-                     mbYes | mbNo) != mrYes)
-    return {};
-  return TExportTarget{fileName, extension};
+  // The name typed is the file written: a name of one of the dialog's types is written as that
+  // type, any other takes the chosen type's extension after whatever it has.
+  std::vector<std::string> extensions;
+  for (int n = 1; !FilterExtension(filter, n).empty(); ++n) extensions.push_back(FilterExtension(filter, n));
+  std::size_t kind = 0;
+  const std::string fileName = FileToWrite(
+      choice->FileName, extensions, static_cast<std::size_t>(std::max(choice->FilterIndex, 1) - 1), kind, "an export");
+  // The type is remembered even where the user declines to replace the file.
+  formatSetting = extensions.empty() ? std::string() : extensions[kind];
+  if (fileName.empty()) return {};
+  return TExportTarget{fileName, formatSetting};
 }
 
 void WriteChosenExport(const std::function<void()>& write) {

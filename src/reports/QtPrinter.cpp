@@ -8,9 +8,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
+
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -19,6 +21,8 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
+#include "project/Mesg.h"
 #include "project/Utils.h"
 #include "reports/ExportDialog.h"
 #include "reports/Print.h"
@@ -95,13 +99,7 @@ std::string TQtPrinter::AskPdfFile() const {
   if (!DocumentName().empty()) request.FileName = SafeFileName(DocumentName()) + ".pdf";
   const std::optional<TSaveDialogChoice> choice = SaveDialogHook().Ask(request);
   if (!choice) return {};
-  std::string file = choice->FileName;
-  if (ExtractFileExt(file).empty()) file += ".pdf";
-  if (FileExists(file) &&
-      ShowMessageDlg(file + " already exists.\r\rDo you want to replace it?", mtConfirmation,
-                     mbYes | mbNo) != mrYes)
-    return {};
-  return file;
+  return FileToWrite(choice->FileName, ".pdf", "a PDF file");
 }
 
 bool TQtPrinter::SetupDialog() {
@@ -123,21 +121,23 @@ bool TQtPrinter::BeginDoc() {
   }
   if (!FTarget.empty()) {
     // The pages go to a temporary file beside the PDF, which takes its name only when the job
-    // ends well: an aborted or failed job leaves the old file, or none.
-    QTemporaryFile temporary(ModelTextToQt(FTarget + ".XXXXXX"));
-    temporary.setAutoRemove(false);
-    if (!temporary.open())
-      throw EPrinter("Cannot print to " + FTarget + ":\r" + QtTextToModel(temporary.errorString()));
-    FTemporary = temporary.fileName().toStdString();  // a name, not text to convert
-    temporary.close();
+    // ends well: an aborted or failed job leaves the old file, or none. It is named and held as
+    // every writer's temporary is, so that a job killed part-way leaves one the next job into
+    // that PDF removes.
+    for (const std::string& left : RemoveStaleTemporaries(FTarget, ""))
+      ShowFileNote("Removed " + left + ", left by a print to " + FTarget + " that did not end");
+    FTemporaryHold = CreateNamedTemporary(FTarget, FTemporary);
+    if (FTemporaryHold < 0) {
+      FTemporary.clear();
+      throw EPrinter("Cannot print to " + FTarget + ":\r" + std::strerror(errno));
+    }
     FPrinter->setOutputFormat(QPrinter::PdfFormat);
-    FPrinter->setOutputFileName(temporary.fileName());
+    FPrinter->setOutputFileName(FileNameToQt(FTemporary));
   } else {
     FPrinter->setOutputFormat(QPrinter::NativeFormat);
   }
   if (!FPainter.begin(FPrinter.get())) {
-    if (!FTemporary.empty()) RemoveOwnFile(FTemporary);
-    FTemporary.clear();
+    DropTemporary();
     throw EPrinter(FTarget.empty() ? std::string("Unable to start printing")
                                     : "Unable to start printing to " + FTarget);
   }
@@ -164,29 +164,34 @@ void TQtPrinter::EndDoc() {
     if (!ended) throw EPrinter("Printing failed");
     return;
   }
-  const std::string temporary = FTemporary;
-  FTemporary.clear();
   if (!ended) {
-    RemoveOwnFile(temporary);
+    DropTemporary();
     throw EPrinter("Cannot write " + FTarget);
   }
   // The pages take the PDF's name as every export file does (WriteFileAtomic): a new file with the
   // permissions the umask allows, a replaced one keeping its own, never through another user's
   // link nor over what is no regular file.
+  const std::string temporary = FTemporary;
   try {
     WriteFileAtomic(FTarget, [&temporary](int descriptor) { return CopyFileTo(temporary, descriptor); });
   } catch (const Exception& error) {
-    RemoveOwnFile(temporary);
+    DropTemporary();
     throw EPrinter(error.Message);
   }
-  RemoveOwnFile(temporary);
+  DropTemporary();
 }
 
 void TQtPrinter::Abort() {
   if (!FPrinting) return;
   if (FTemporary.empty()) FPrinter->abort();
   StopPainting();
+  DropTemporary();
+}
+
+void TQtPrinter::DropTemporary() {
   if (!FTemporary.empty()) RemoveOwnFile(FTemporary);
+  if (FTemporaryHold >= 0) close(FTemporaryHold);
+  FTemporaryHold = -1;
   FTemporary.clear();
 }
 

@@ -54,6 +54,9 @@ private:
   std::string FChosenPdf;  // the PDF the set-up dialog chose for the next job
   std::string FTarget;     // the PDF being printed, when printing into one
   std::string FTemporary;  // where it is written until the job ends
+  int FTemporaryHold = -1;  // its descriptor, held locked until then
+  // Removes the temporary and lets it go.
+  void DropTemporary();
   bool FPrinting = false;
 };
 

@@ -20,7 +20,7 @@
 #include "runoff/forms/IDFselectForm.h"
 #include "runoff/forms/StormDuratFrame.h"
 #include "shell/CalcSet.h"
-#include "forms/FileDialogs.h"
+#include "forms/OtherProject.h"
 #include "forms/Input1.h"
 #include "forms/Input2.h"
 
@@ -129,16 +129,10 @@ std::string TCalcSetForm::TakeFileP2(double p2, TRainEvents& incoming) {
 }
 
 void TCalcSetForm::GetProjectEventsClick() {
-  TFileDialogRequest request;
-  request.Title = "Import Rainfall Events from another project";
-  request.Folder = MyProject->Path;
-  request.Filter = "Pluvexis Project (*.pxp)|*.pxp";
-  request.DefaultExt = "pxp";
-  request.MustExist = true;
   std::string file;
-  if (!FileDialogs().OpenFile(request, file)) return;
+  if (!ChooseOtherProject("Import Rainfall Events from another project", MyProject->Path, file)) return;
   const std::optional<bool> replaceAll = AskReplaceAllEvents();
-  if (replaceAll) ImportProjectEvents(ForceExtension(file, ".pxp"), *replaceAll);
+  if (replaceAll) ImportProjectEvents(file, *replaceAll);
 }
 
 void TCalcSetForm::GetLookupEventsClick() {

@@ -118,9 +118,10 @@ public:
   // old name, folder and lock. Rename/Move to the file name; a failed move takes the old file's lock again.
   bool SaveProjectAs(TProject* project, const std::string& fileName);
   void RenameProject(TProject* project, const std::string& fileName);
-  // Whether the project file a name typed in a save dialog leads to, when it is not the name the
-  // dialog asked about, may be replaced: asked, No by default.
-  bool MayReplaceProjectFile(const std::string& typed);
+  // Project > Delete of the project file the name leads to (GivenFile): refused, naming it, when
+  // no project file stands there; else the question names every file that would go (No the
+  // default), and Yes deletes them (DeleteProjectFiles).
+  void DeleteProject(const std::string& fileName);
 
   // ---- The diagram view (MainView.cpp) ----
   void panDiagramResize();
@@ -541,6 +542,10 @@ private:
   // The project file a dialog or a command line names: asks before creating one that does not
   // exist; unattended, nobody can answer, and a project that does not exist is an error.
   bool ConfirmNewProjectFile(const std::string& fileName);
+  // A folder named where a project file is wanted (or standing under the project file the name
+  // leads to) is refused as what it is, rather than taken for a "<folder>.pxp" the user never
+  // named. True when refused (said).
+  bool RefusedAsFolder(const std::string& fileName);
   // Whether the file may be the project's new name (Save As, Rename): not a name no project can
   // have, nor the file of another project open in this window; else says why.
   bool MayTakeProjectName(const TProject* project, const std::string& file);

@@ -17,6 +17,7 @@
 #include "platform/qt/QtServices.h"
 #include "project/CommandLine.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/PXTypes.h"
 #include "project/Project.h"
 #include "project/ProjectLife.h"
@@ -66,16 +67,6 @@ void ShowFailure(const std::string& prefix, const std::exception& error, int hel
   const auto* known = dynamic_cast<const Exception*>(&error);
   const int context = known && known->HelpContext > 0 ? known->HelpContext : helpContext;
   ShowMessageDlg(prefix + error.what(), mtError, mbOK, {}, mrNone, 0, context);
-}
-
-// A folder named where a project file is wanted is refused as what it is, rather than taken for
-// a "<folder>.pxp" the user never named. True when refused.
-bool RefusedAsFolder(const std::string& fileName) {
-  const std::string given = GivenFileName(fileName);
-  if (given.empty() || !FolderExists(given)) return false;
-  ShowMessageDlg("Cannot open \"" + given + "\": it is a folder, not a project file.", mtError, mbOK, {}, mrNone, 0,
-                 OpenErrorHelp);
-  return true;
 }
 
 }  // namespace
@@ -218,8 +209,15 @@ void TMainForm::CombineProjectFile(TProject* project, const std::string& fileNam
     ShowMessageDlg(noProject, mtError, mbOK);
     return;
   }
-  // "\" is a character of a name here: read as a separator only where the name stands for no file.
-  (project->*combine)(ExistingFileName(fileName, ".pxp"), quiet);
+  // The project file the name leads to is the one read, or none: never another beside it.
+  const std::string file = GivenFile(fileName, ".pxp");
+  const std::string refusal = GivenFileRefusal(combine == &TProject::AddProject ? "add" : "merge", fileName,
+                                               file, TGivenUse::Read, "a project file");
+  if (!refusal.empty()) {
+    ShowMessageDlg(refusal, mtError, mbOK, {}, mrNone, 0, OpenErrorHelp);
+    return;
+  }
+  (project->*combine)(file, quiet);
   ActivateProject(project);
   FitView(project->GetExtents(true));
   project->AutoCalculate();
@@ -407,7 +405,10 @@ bool ChooseExport(const TExportKind& kind, const TProject& project, std::string&
   request.FileName = ExtractFileName((project.*kind.DefaultFile)("-"));
   request.Filter = CsvFilter;
   request.DefaultExt = "csv";
-  return FileDialogs().SaveFile(request, fileName);
+  // The dialog asked about the name as typed; the file written may be another ("R.old" writes
+  // R.old.csv), asked about in its turn.
+  return FileDialogs().SaveFile(request, fileName) &&
+         MayReplaceGivenFile(TableExportFile(project, fileName), fileName);
 }
 
 void RunExport(TProject* project, const TExportKind& kind, const std::string& fileName, bool quiet) {

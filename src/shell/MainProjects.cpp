@@ -15,6 +15,7 @@
 #include "platform/qt/QtServices.h"
 #include "project/DiagDisp.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/Project.h"
 #include "project/ProjectLife.h"
 #include "project/Settings.h"
@@ -222,7 +223,7 @@ bool TMainForm::MayTakeProjectName(const TProject* project, const std::string& f
 bool TMainForm::SaveProjectAs(TProject* project, const std::string& fileName) {
   // The save under the new name removes the backup this copy wrote under the old one. The file
   // written is the one the name leads to, the one the dialog asked about: "R.old" is R.old.pxp.
-  const std::string file = AppendExtension(GivenFileName(fileName), ".pxp");
+  const std::string file = GivenFile(fileName, ".pxp");
   if (!MayTakeProjectName(project, file)) return false;
   const bool saved = project->SaveAs(file);
   if (saved && Settings().UpdatePath) Settings().ProjPath = project->Path;
@@ -234,26 +235,17 @@ bool TMainForm::SaveProjectAs(TProject* project) {
   const std::string name = project->Name;
   std::string file;
   // Never proposed: the shipped samples' folder, which a copy of a sample would land in.
+  // The file dialog asked about the name as typed; where ".pxp" goes after another extension
+  // ("R.old"), the file written is another one, and whether to replace it is asked of that file.
   if (!FileDialogs().SaveFile(ProjectDialog("Save " + name + " As", NewProjectFolder(), name, false), file) ||
-      !MayReplaceProjectFile(file))
+      FileToWrite(file, ".pxp", "a project file", file).empty())
     return false;
   return SaveProjectAs(project, file);
 }
 
-// The file dialog asked about the name as typed. Where ".pxp" goes after another extension typed
-// ("R.old"), the file written is another one, and whether to replace it is asked of that file.
-bool TMainForm::MayReplaceProjectFile(const std::string& typed) {
-  const std::string given = GivenFileName(typed);
-  const std::string file = AppendExtension(given, ".pxp");
-  struct stat status {};
-  if (file == given || lstat(file.c_str(), &status) != 0) return true;
-  return ShowMessageDlg(file + " already exists.\rDo you want to replace it?", mtWarning, mbYes | mbNo, {},
-                        mrNone, 0, 0, mrNo) == mrYes;
-}
-
 void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
   const std::string oldFile = project->ProjectFileName();
-  const std::string newFile = AppendExtension(GivenFileName(fileName), ".pxp");
+  const std::string newFile = GivenFile(fileName, ".pxp");
   // Names differing only in case are two files here.
   if (newFile == oldFile || !MayTakeProjectName(project, newFile)) return;
   const bool wasLocked = project->FileLock.Locked();
@@ -278,7 +270,16 @@ void TMainForm::RenameProject(TProject* project, const std::string& fileName) {
   }
 }
 
+bool TMainForm::RefusedAsFolder(const std::string& fileName) {
+  const std::string file = ProjectFileOfGivenName(fileName);
+  if (!FolderExists(GivenFileName(fileName)) && !FolderExists(file)) return false;
+  ShowMessageDlg(GivenFileRefusal("open", fileName, file, TGivenUse::Write, "a project file"), mtError, mbOK, {},
+                 mrNone, 0, OpenErrorHelp);
+  return true;
+}
+
 bool TMainForm::ConfirmNewProjectFile(const std::string& fileName) {
+  if (RefusedAsFolder(fileName)) return false;
   const std::string file = ProjectFileOfGivenName(fileName);
   // Whatever stands there is opened, or refused with its own reason.
   struct stat status {};
@@ -288,8 +289,7 @@ bool TMainForm::ConfirmNewProjectFile(const std::string& fileName) {
     ShowMessageDlg(MissingProjectText(file), mtError, mbOK, {}, mrNone, 0, OpenErrorHelp);
     return false;
   }
-  return ShowMessageDlg(file + "\r\rThis project does not exist yet. Create it?", mtConfirmation,
-                        mbYes | mbNo) == mrYes;
+  return ShowMessageDlg(NewProjectText(file), mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
 TProject* TMainForm::EnsureProject(const std::string& what, int helpContext) {
@@ -419,9 +419,12 @@ void TMainForm::ProjectExportRCNClick() {
   request.FileName = "Pluvexis";
   request.Filter = "DTA File (*.dta)|*.dta|RCN File (*.rcn)|*.rcn";
   request.DefaultExt = "dta";
-  std::string file;
-  if (!FileDialogs().SaveFile(request, file)) return;
-  if (ExtractFileExt(file).empty()) file += "." + request.DefaultExt;
+  std::string typed;
+  if (!FileDialogs().SaveFile(request, typed)) return;
+  // A name of either kind is written as it stands; any other takes ".dta" after what it has.
+  std::size_t kind = 0;
+  const std::string file = FileToWrite(typed, {".dta", ".rcn"}, 0, kind, "a ground cover table", typed);
+  if (file.empty()) return;
   try {
     project->ExportGroundCoverNames(file);
   } catch (const std::exception& error) {
@@ -451,7 +454,7 @@ void TMainForm::ProjectRenameClick() {
   const std::string name = FCurrentProject->Name;
   std::string file;
   if (FileDialogs().SaveFile(ProjectDialog("Rename " + name, FCurrentProject->Path, name, false), file) &&
-      MayReplaceProjectFile(file))
+      !FileToWrite(file, ".pxp", "a project file", file).empty())
     RenameProject(FCurrentProject, file);
 }
 
@@ -459,11 +462,21 @@ void TMainForm::ProjectDeleteClick() {
   std::string file;
   TFileDialogRequest request = ProjectDialog("Delete Pluvexis Project", Settings().ProjPath, {}, true);
   request.AcceptLabel = "&Delete";
-  if (!FileDialogs().OpenFile(request, file)) return;
-  file = ForceExtension(GivenFileName(file), ".pxp");
-  const std::string name = ChangeFileExt(ExtractFileName(file), "");
-  if (ShowMessageDlg("Delete all files for " + name + "?", mtWarning, mbYes | mbNo | mbHelp, {},
-                     mrNone, 0, DeleteHelp) != mrYes)
+  if (FileDialogs().OpenFile(request, file)) DeleteProject(file);
+}
+
+void TMainForm::DeleteProject(const std::string& fileName) {
+  const std::string file = GivenFile(fileName, ".pxp");
+  const std::string refusal = GivenFileRefusal("delete", fileName, file, TGivenUse::Delete, "a project file");
+  if (!refusal.empty()) {
+    ShowMessageDlg(refusal + " Nothing was deleted.", mtError, mbOK, {}, mrNone, 0, DeleteHelp);
+    return;
+  }
+  // The question names every file that goes; No, the default, keeps them all.
+  std::string files;
+  for (const std::string& name : ExistingProjectFiles(file)) files += "\r" + name;
+  if (ShowMessageDlg("Delete all files for " + ExtractFileName(file) + "?\r" + files, mtWarning,
+                     mbYes | mbNo | mbHelp, {}, mrNone, 0, DeleteHelp, mrNo) != mrYes)
     return;
   try {
     DeleteProjectFiles(file);

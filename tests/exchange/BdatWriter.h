@@ -49,6 +49,18 @@ private:
   std::string FBytes;
 };
 
+// The diagram record file of a small earlier project: one storm, the time step and methods of the
+// earlier program's defaults, no nodes.
+inline std::string SmallEarlierDiagram() {
+  TBdatWriter diagram(256);
+  diagram.Record(1).Int16(5);
+  for (int i = 0; i < 9; ++i) diagram.Real(i == 6 ? 0.5 : 0);
+  diagram.Int16(0).Real(5).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind+Trans").Str("Stor-Ind");
+  diagram.Int16(0).Int16(36).Int16(2).Real(0).Int16(0).Str("SCS").Real(0.1).Int16(0);
+  return diagram.Bytes();
+}
+
+
 // Record 1 of a node file: type, node version 0, name in record 2, data in record 3.
 inline TBdatWriter NodeFile(int type, const std::string& name, int nameRecord = 2) {
   TBdatWriter w;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -98,6 +99,28 @@ TEST_F(DxfBridgeTest, TheImportOperationsGiveTheAreasKnownByHand) {
 
 // A round pond in 2S, on soil A, in every release: its piece is written as its circle, and the
 // pond and the grass about it make up their half of 2S.
+// What a write-back of the drawing killed on a file system without unnamed files (a FAT disk)
+// left beside it, its temporaries named as every writer names them, is removed when the drawing
+// is next opened; a write under way (too young, or locked) and the user's own files that merely
+// look alike stay.
+TEST_F(DxfBridgeTest, WhatAKilledWriteBackLeftIsRemovedAtTheNextOpening) {
+  const std::string drawing = Copy("Watershed2000.dxf");
+  const std::string killed = drawing + ".tmp-0123456789ab";
+  const std::string killedBackup = drawing + ".bak.tmp-ba9876543210";
+  const std::string young = drawing + ".tmp-00000000000f";
+  const std::string lookAlike = drawing + ".tmp-backup";
+  for (const std::string& name : {killed, killedBackup, young, lookAlike})
+    WriteTestFile(name, ReadTestFile(drawing).substr(0, 100));
+  const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  for (const std::string& name : {killed, killedBackup, lookAlike})
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), hourAgo, 0), 0);
+  CadOpenDrawing(drawing, false);
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_FALSE(std::filesystem::exists(killedBackup));
+  EXPECT_TRUE(std::filesystem::exists(young));
+  EXPECT_TRUE(std::filesystem::exists(lookAlike));
+}
+
 TEST_F(DxfBridgeTest, ARoundPondIsWrittenAsItsCircleAndKeepsItsGround) {
   for (const char* name : {"Watershed2000.dxf", "Watershed12.dxf", "StatePlane2000.dxf"}) {
     SCOPED_TRACE(name);

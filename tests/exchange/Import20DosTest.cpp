@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ImportTestSupport.h"
+#include "platform/TestFiles.h"
 #include "exchange/TR20.h"
 #include "exchange/TR20Import.h"
 #include "platform/TextCodec.h"
@@ -108,6 +110,9 @@ protected:
   // Imports the deck into "Deck.pxp" and opens that file; fails the test on a fatal error.
   std::unique_ptr<TProject> ImportAndOpen(const std::string& deckText,
                                           TTR20ImportResult* result = nullptr) {
+    // Each deck into a folder without the data files an earlier one wrote, which the import would
+    // ask about before replacing them.
+    for (const char* name : {"Deck.pxr", "Deck Dimhyd.puh"}) std::filesystem::remove(Folder.Path + name);
     const std::string deck = Write("Deck.dat", deckText);
     const TTR20ImportResult outcome = ImportTR20ToFile(deck, ProjectFile(), nullptr);
     if (result) *result = outcome;
@@ -320,6 +325,51 @@ TEST_F(Import20DosTest, AProjectKeepingUnsavedWorkIsNotReplaced) {
   EXPECT_EQ(FolderEntries(Folder.Path), before);
   EXPECT_EQ(ReadTestFile(backup), "unsaved work");
   EXPECT_EQ(ReadTestFile(ProjectFile()), "old project");
+}
+
+// A project the user chose to replace stands until the new one is written whole: a write that
+// fails (a file-size limit, as a full disk) leaves it and its table as they were.
+TEST_F(Import20DosTest, AReplacedProjectStandsUntilTheNewOneIsWhole) {
+  WriteTestFile(ProjectFile(), "old project");
+  WriteTestFile(Folder.Path + "Deck~AllNodes.csv", "old table");
+  const std::string deck =
+      Write("Deck.dat", JoinedDeck({Job, Standard(1, "RUNOFF", "001", 0, 0, 1, "1.0", "80.", "1.0"), Comput("5.0")}));
+  const auto before = FolderEntries(Folder.Path);
+  TTR20ImportResult result;
+  {
+    TFileSizeLimitScope full(64);  // far less than the project's text
+    result = ImportTR20ToFile(deck, ProjectFile(), nullptr);
+  }
+  EXPECT_THAT(result.FailureMessage, HasSubstr(std::strerror(EFBIG)));
+  EXPECT_EQ(FolderEntries(Folder.Path), before);
+  EXPECT_EQ(ReadTestFile(ProjectFile()), "old project");
+  EXPECT_EQ(ReadTestFile(Folder.Path + "Deck~AllNodes.csv"), "old table");
+}
+
+// The rainfall file a deck's table makes replaces a file of that name beside the project only when
+// the user says so: another project there may run on it. No, the default, imports nothing.
+TEST_F(Import20DosTest, ADecksRainfallFileReplacesTheUsersOwnOnlyWhenAsked) {
+  const std::string rainfall = Folder.Path + "Deck.pxr";
+  const std::string users = "Name=Deck\r\nComment=the user's own, which another project runs on\r\n";
+  WriteTestFile(rainfall, users);
+  const std::string deck = Write("Deck.dat", JoinedDeck(PlainDeck()));
+  const auto before = FolderEntries(Folder.Path);
+  Dialogs.Answer(mrNo);
+  EXPECT_THROW(ImportTR20ToFile(deck, ProjectFile(), nullptr), EImportCancelled);
+  ASSERT_EQ(Dialogs.Requests.size(), 1u);
+  EXPECT_THAT(Dialogs.Requests[0].Text, HasSubstr("\r" + rainfall + "\r"));
+  EXPECT_EQ(Dialogs.Requests[0].DefaultButton, mrNo);
+  EXPECT_EQ(FolderEntries(Folder.Path), before);
+  EXPECT_EQ(ReadTestFile(rainfall), users);
+
+  Dialogs.Answer(mrYes);
+  ASSERT_EQ(ImportTR20ToFile(deck, ProjectFile(), nullptr).FailureMessage, "");
+  EXPECT_NE(ReadTestFile(rainfall), users);
+  EXPECT_TRUE(FileExists(ProjectFile()));
+  // The same table again replaces nothing of the user's: nothing asked.
+  Dialogs.Requests.clear();
+  ASSERT_EQ(ImportTR20ToFile(deck, ProjectFile(), nullptr).FailureMessage, "");
+  EXPECT_TRUE(Dialogs.Requests.empty()) << Shown();
 }
 
 // Variants of a deck, each with what the new project must show.

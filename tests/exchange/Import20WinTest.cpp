@@ -98,6 +98,9 @@ double Tr55RunoffOf5Inches() { return (5 - 0.5) * (5 - 0.5) / (5 + 2.0) / 12 * S
 class Import20WinTest : public ImportTest {
 protected:
   TTR20ImportResult Import(const std::string& text) {
+    // Each file into a folder without the rainfall file an earlier one wrote, which the import
+    // would ask about before replacing it.
+    std::filesystem::remove(Folder.Path + "Wtr.pxr");
     return ImportTR20ToFile(Write("Wtr.inp", text), Folder.Path + "Wtr.pxp", nullptr);
   }
   TStringList RainfallLines() const { return SplitTextLines(ReadTestFile(Folder.Path + "Wtr.pxr")); }

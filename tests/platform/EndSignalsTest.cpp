@@ -25,6 +25,9 @@
 namespace {
 
 TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
+  // As a program started from a terminal has them, whatever ran this test (a background job of a
+  // script has Ctrl-C and Ctrl-\ ignored).
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU}) signal(signalNumber, SIG_DFL);
   const int pipe = TEndSignals::Install();
   ASSERT_GE(pipe, 0);
   EXPECT_EQ(TEndSignals::Install(), pipe) << "installed once";
@@ -41,6 +44,34 @@ TEST(EndSignalsTest, EachSignalWakesTheWatcherAndIsTakenOnce) {
     EXPECT_EQ(TEndSignals::Take(), signalNumber);
     EXPECT_EQ(TEndSignals::Take(), 0) << "taken once";
     EXPECT_TRUE(TEndSignals::Requested()) << "remembered after the pipe was emptied";
+  }
+}
+
+// A signal the program was started with ignored stays ignored, as whoever started it asked: a copy
+// started under nohup outlives the logout's SIGHUP, a background job of a script Ctrl-C; the
+// others still ask it to end.
+TEST(EndSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  // The handlers are installed once a process: a child of this one must find them not yet there.
+  if (!TEndSignals::Handled().empty()) GTEST_SKIP() << "installed earlier in this process; run it alone";
+  for (const int ignored : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(ignored);
+    const std::string report = ReportFromChild(
+        [ignored] {
+          for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) signal(signalNumber, SIG_DFL);
+          signal(ignored, SIG_IGN);
+          return TEndSignals::Install() >= 0;
+        },
+        [ignored] {
+          const std::vector<int> handled = TEndSignals::Handled();
+          std::string said = std::find(handled.begin(), handled.end(), ignored) == handled.end() ? "left; " : "taken; ";
+          raise(ignored);  // the child lives on to tell
+          said += TEndSignals::Take() == 0 && !TEndSignals::Requested() ? "ignored; " : "asks to end; ";
+          const int other = ignored == SIGHUP ? SIGTERM : SIGHUP;
+          raise(other);
+          said += TEndSignals::Take() == other ? "the other asks to end" : "the other does not";
+          return said;
+        });
+    EXPECT_EQ(report, "left; ignored; the other asks to end");
   }
 }
 

@@ -249,3 +249,38 @@ TEST(FileWrite, WithoutLinksANewNameIsStillTakenOnlyWhileItIsFree) {
 }
 
 }  // namespace
+
+// A link among the folders a name goes through is followed as a link to the file itself is: only
+// as the user's own or the superuser's. Another user's may be pointed at any folder of the user's
+// (or, after the name was opened, at that user's own copy of it).
+TEST(FileWrite, AFolderOnTheWayThatIsAnotherUsersLinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link away";
+  TempStoreFolder folder;
+  const std::string mine = folder.Path + "mine/";
+  std::filesystem::create_directory(mine);
+  WriteTestFile(mine + "P.pxp", "precious");
+  std::filesystem::create_directory_symlink(mine, folder.Path + "ours");
+  std::filesystem::create_directory_symlink(mine, folder.Path + "theirs");
+  ASSERT_EQ(lchown((folder.Path + "theirs").c_str(), 54321, 54321), 0);
+  // The user's own link to a file reached through another user's folder link.
+  std::filesystem::create_symlink(folder.Path + "theirs/P.pxp", folder.Path + "Own.pxp");
+  struct Case {
+    std::string name, problem, target;
+  };
+  const std::string refused = "the link " + folder.Path + "theirs belongs to another user, so it is not followed";
+  const Case cases[] = {
+      {folder.Path + "ours/P.pxp", "", folder.Path + "ours/P.pxp"},
+      {folder.Path + "theirs/P.pxp", refused, ""},
+      {folder.Path + "theirs/New.pxp", refused, ""},
+      {folder.Path + "Own.pxp", refused, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string target;
+    EXPECT_EQ(WriteTargetProblem(c.name, target), c.problem);
+    if (c.problem.empty()) {
+      EXPECT_EQ(target, c.target);
+    }
+  }
+  EXPECT_EQ(ReadTestFile(mine + "P.pxp"), "precious");
+}

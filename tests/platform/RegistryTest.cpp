@@ -333,6 +333,30 @@ TEST(Registry, AStoreThatIsNoRegularFileOfOursIsLeftAsItIs) {
   if (geteuid() == 0) { EXPECT_EQ(ReadTestFile(others + "Victim.txt"), "precious"); }
 }
 
+// The settings folder named may be another user's link in a shared folder: it is not followed,
+// so nothing of the user's settings lands in a folder that user may change at will.
+TEST(Registry, AStoreFolderThatIsAnotherUsersLinkIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link away";
+  TempStoreFolder folder;
+  const std::string theirs = folder.Path + "theirs";
+  std::filesystem::create_directory(theirs);
+  std::filesystem::create_directory_symlink(theirs, folder.Path + "config");
+  ASSERT_EQ(lchown((folder.Path + "config").c_str(), 54321, 54321), 0);
+  const ScopedEnvironment config("PLUVEXIS_CONFIG_DIR", folder.Path + "config/");
+  TRegistry registry(TRegistryRoot::CurrentUser);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Pluvexis\\Settings", true));
+  registry.WriteString("Company", "New");
+  std::string refusal;
+  try {
+    registry.Flush();
+  } catch (const Exception& error) {
+    refusal = error.Message;
+  }
+  EXPECT_NE(refusal.find("the link " + folder.Path + "config belongs to another user"), std::string::npos)
+      << refusal;
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+}
+
 // A store folder named through a folder that does not exist yet: the save's own read of the store
 // finds nothing there, and only once the save has made the folder does the name lead to a FIFO
 // or a socket. The writer's look at the name, just before it replaces it, is what refuses it.

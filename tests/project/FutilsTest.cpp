@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "RaisedText.h"
+#include "platform/ChildProcess.h"
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
 #include "platform/TempStoreFolder.h"
@@ -101,15 +103,6 @@ TEST(Futils, FiltersAndExtensions) {
   EXPECT_EQ(FilterIndex(filter, ".txt", 1), 2);
   EXPECT_EQ(FilterIndex(filter, ".csv", 7), 7);
   EXPECT_EQ(FilterIndex(filter, "", 7), 7);
-
-  EXPECT_EQ(ForceExtension("/p/Diagram.emf", ".bmp"), "/p/Diagram.bmp");
-  EXPECT_EQ(ForceExtension("/p/Report.html", ".csv"), "/p/Report.html.csv");
-  EXPECT_EQ(ForceExtension("/p.d/Report", ".csv"), "/p.d/Report.csv");
-  // A project's name keeps every extension typed: the file written is the one the name leads to.
-  EXPECT_EQ(AppendExtension("/p/R.old", ".pxp"), "/p/R.old.pxp");
-  EXPECT_EQ(AppendExtension("/p/Site.PXP", ".pxp"), "/p/Site.PXP");
-  EXPECT_EQ(AppendExtension("/p.d/R", ".pxp"), "/p.d/R.pxp");
-  EXPECT_EQ(AppendExtension("/p/R.", ".pxp"), "/p/R.pxp");
 
   EXPECT_EQ(DefaultPathAndExt("Rain", "/data", ".pxr"), "/data/Rain.pxr");
   EXPECT_EQ(DefaultPathAndExt("/x/Rain.txt", "/data/", ".pxr"), "/x/Rain.txt");
@@ -553,12 +546,126 @@ TEST(Futils, RenamingAProjectToItselfDoesNothing) {
   EXPECT_EQ(FolderEntries(path), before);
 }
 
+// A folder on another file system than the one tests write in (the RAM disk), removed with the
+// object; empty where there is none.
+class TOtherDiskFolder {
+public:
+  explicit TOtherDiskFolder(const std::string& near) {
+    std::string pattern = "/dev/shm/pluvexis-move-XXXXXX";
+    struct stat here {}, there {};
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    Path = pattern + "/";
+    if (stat(near.c_str(), &here) != 0 || stat(Path.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
+      std::filesystem::remove_all(pattern);
+      Path.clear();
+    }
+  }
+  ~TOtherDiskFolder() {
+    std::error_code ignored;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+  }
+  TOtherDiskFolder(const TOtherDiskFolder&) = delete;
+  TOtherDiskFolder& operator=(const TOtherDiskFolder&) = delete;
+  std::string Path;
+};
+
+// A move to another disk copies each file whole, flushed, the way every file is written there,
+// and removes the original only once its copy stands: a disk that fills up (here a file-size
+// limit) leaves no cut copy and says why; a FAT stick through FUSE, which sets no permissions and
+// has neither links nor the no-replace rename, takes the copy as it takes any new file.
+TEST(Futils, RenamingToAnotherDiskCopiesEachFileWholeBeforeItGoes) {
+  const mode_t umask = ::umask(022);
+  ::umask(umask);
+  std::vector<TRefusedCall> fat = CallsOfAFileSystemWithoutLinks();
+  for (const long call : ChmodCalls()) fat.push_back({call, EPERM});
+  const auto moved = [](const std::string& from, const std::string& to) {
+    try {
+      RenameProjectFiles(from, to);
+      return std::string("moved");
+    } catch (const Exception& error) {
+      return error.Message;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&, const std::string&)> move;
+    std::string said;  // "moved", or the reason given
+    bool setsPermissions = true;
+  };
+  const Case cases[] = {
+      {"a disk with room", moved, "moved"},
+      {"a full disk",
+       [&](const std::string& from, const std::string& to) {
+         TFileSizeLimitScope full(3);  // fewer bytes than the project's
+         return moved(from, to);
+       },
+       std::strerror(EFBIG)},
+      {"a FAT stick through FUSE",
+       [&](const std::string& from, const std::string& to) {
+         return ReportWithCallsRefused(fat, [&] { return moved(from, to); });
+       },
+       "moved", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProjectFolder project;
+    TOtherDiskFolder other(project.Folder.Path);
+    if (other.Path.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
+    // A file system that sets no permissions gives each file those a new one is made with: a
+    // project no more private than that moves there (one that is is refused, as every write
+    // there refuses a file wider than asked).
+    ASSERT_EQ(chmod(project.Project.c_str(), c.setsPermissions ? 0640 : 0666 & ~umask), 0);
+    const std::string target = other.Path + "N.pxp";
+    const std::string said = c.move(project.Project, target);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    if (c.said == "moved") {
+      EXPECT_EQ(ReadTestFile(target), "A.pxp");
+      EXPECT_FALSE(std::filesystem::exists(project.Project));
+      EXPECT_THAT(FolderEntries(other.Path),
+                  ElementsAre("N.pxp", "N.pxp.bku", "N~AllNodes.csv", "N~Diagram.bmp", "N~Diagram.emf",
+                              "N~Pond.csv", "N~Subcat 1.csv", "N~Subcat 1.pxe", "N~Subcats.csv", "N~x~y.csv"));
+      struct stat status {};
+      ASSERT_EQ(stat(target.c_str(), &status), 0);
+      // Where the file system sets permissions, the copy keeps the project's own.
+      if (c.setsPermissions) {
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+      }
+    } else {
+      EXPECT_THAT(FolderEntries(other.Path), IsEmpty()) << "a cut copy was left";
+      EXPECT_EQ(ReadTestFile(project.Project), "A.pxp");
+      EXPECT_EQ(ListSideFiles(project.Project).size(), 8u);
+    }
+  }
+}
+
+// A project the user chose to replace stands until the moved one takes its name.
+TEST(Futils, ARenameOntoAProjectThatFailsLeavesThatProject) {
+  TProjectFolder project;
+  TOtherDiskFolder other(project.Folder.Path);
+  if (other.Path.empty()) GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::string target = other.Path + "N.pxp";
+  WriteTestFile(target, "old N, the project replaced");
+  WriteTestFile(other.Path + "N~AllNodes.csv", "old N's table");
+  {
+    TFileSizeLimitScope full(3);
+    EXPECT_THAT(MessageOf([&] { RenameProjectFiles(project.Project, target); }),
+                ::testing::HasSubstr(std::strerror(EFBIG)));
+  }
+  EXPECT_THAT(FolderEntries(other.Path), ElementsAre("N.pxp", "N~AllNodes.csv"));
+  EXPECT_EQ(ReadTestFile(target), "old N, the project replaced");
+  EXPECT_EQ(ReadTestFile(project.Project), "A.pxp");
+  RenameProjectFiles(project.Project, target);
+  EXPECT_EQ(ReadTestFile(target), "A.pxp");
+  EXPECT_EQ(ReadTestFile(other.Path + "N~AllNodes.csv"), "A~AllNodes.csv")
+      << "the replaced project's table went, the moved one's took its place";
+}
+
 TEST(Futils, RenameFailureNamesBothFiles) {
   TempStoreFolder folder;
   const std::string old = folder.Path + "Gone.pxp";
   const std::string target = folder.Path + "New.pxp";
   EXPECT_EQ(MessageOf([&] { RenameProjectFiles(old, target); }),
-            "Access denied:\r\r" + old + "\r" + target);
+            "Access denied:\r\r" + old + "\r" + target + "\r\r" + std::strerror(ENOENT));
 }
 
 // ---- Data files ----

@@ -55,6 +55,7 @@ const std::string InUse = "\r\rFile may be open or in use by another program.";
 class FakeClock : public TClockService {
 public:
   double Now() const override { return Time; }
+  double Elapsed() const override { return Time; }
   double Time = 46000.5;  // days
 };
 
@@ -278,8 +279,9 @@ TEST_F(ProjectLifeTest, AProjectFileWhoseExtensionHasCapitalsIsTheFileOpened) {
     EXPECT_THAT(ReadTestFile(file), HasSubstr("TimeInc=90"));
     EXPECT_THAT(FolderEntries(Folder), ElementsAre(name));
   }
-  // Another extension, or none, still names the ".pxp" file.
-  EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site.txt"), Folder + "Site.pxp");
+  // Another extension keeps its place before ".pxp": the name typed never leads to a project
+  // beside it.
+  EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site.txt"), Folder + "Site.txt.pxp");
   EXPECT_EQ(ProjectFileOfGivenName(Folder + "Site"), Folder + "Site.pxp");
 }
 
@@ -292,12 +294,22 @@ TEST_F(ProjectLifeTest, ANameWithoutFolderOpensInTheDefaultProjectFolder) {
   EXPECT_FALSE(project.FileLock.Locked());
 }
 
+// Only what the project's own exports write goes: a table of the user's under the project's
+// name ("A~Budget.csv") and the file of a node the project no longer has are not surely leftovers.
 TEST_F(ProjectLifeTest, OpeningRemovesTheProjectsSideFilesOnly) {
-  for (const char* name : {"A~Diagram.emf", "A~1S.pxe", "A~B.pxp", "B~1S.pxe"})
-    WriteTestFile(Folder + name, "x");
+  const std::vector<std::string> exported = {"A~AllNodes.csv",  "A~Diagram.emf",    "A~Pond.csv",
+                                             "A~SubAreas.csv",  "A~Subcat 1S.csv", "A~Subcat 1S.pxe"};
+  const std::vector<std::string> kept = {"A~1S.pxe", "A~B.pxp", "A~Budget.csv", "A~Subcat 2S.pxe",
+                                         "B~1S.pxe"};
+  for (const std::vector<std::string>& names : {exported, kept})
+    for (const std::string& name : names) WriteTestFile(Folder + name, "x");
+  WriteTestFile(FileA, ProjectText(60) + "\r\n[NODE]\r\nNumber=1S\r\nType=Subcat\r\n[AREA]\r\n"
+                                         "Area=43560\r\nCN=98\r\n");
   TProject project;
-  OpenA(project);
-  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "A~B.pxp", "B~1S.pxe"));
+  ASSERT_TRUE(project.OpenProject(FileA, true));
+  ASSERT_EQ(project.Nodes.Count(), 1);
+  EXPECT_THAT(FolderEntries(Folder), ElementsAre("A.pxp", "A~1S.pxe", "A~B.pxp", "A~Budget.csv",
+                                                 "A~Subcat 2S.pxe", "B~1S.pxe"));
 }
 
 TEST_F(ProjectLifeTest, ASecondOpenOfALockedProjectIsRefused) {

@@ -109,7 +109,7 @@ TEST_F(ProjectTest, UncalculatingSettingsClearEveryNode) {
 
 TEST_F(ProjectTest, ChangedStampsTheFirstChangeOnly) {
   struct FakeClock : TClockService {
-    double Now() const override { return Time; }
+    double Elapsed() const override { return Time; }
     double Time = 46000.5;
   } clock;
   ShellServices().Clock = &clock;

@@ -22,6 +22,7 @@
 #include "platform/Exception.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "project/Sutils.h"
@@ -263,7 +264,8 @@ void TGroundSetForm::btnSaveOverridesClick() {
   request.HelpContext = SaveOverridesHelp;
   std::string fileName;
   if (!FileDialogs().SaveFile(request, fileName)) return;
-  fileName = MyProject->ResolveFileName(fileName, ".txt");
+  fileName = FileToWrite(fileName, ".txt", "a ground cover overrides file", fileName);
+  if (fileName.empty()) return;
   try {
     SaveGroundOverrideFile(fileName, MyProject->Path, OverrideFile->GetText(), FOverrides);
   } catch (const std::exception& error) {

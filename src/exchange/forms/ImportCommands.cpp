@@ -7,6 +7,7 @@
 #include "exchange/forms/Sel5.h"
 #include "forms/FileDialogs.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/Mesg.h"
 #include "project/Project.h"
 #include "project/Settings.h"
@@ -25,9 +26,12 @@ std::string AskNewProjectFile(const TImportHost& host, const std::string& propos
   request.FileName = ExtractFileName(proposed);
   request.Filter = ProjectFilter;
   request.DefaultExt = "pxp";
-  std::string file;
-  if (!FileDialogs().SaveFile(request, file)) return {};
-  file = AppendExtension(file, ".pxp");
+  std::string typed;
+  if (!FileDialogs().SaveFile(request, typed)) return {};
+  // The dialog asked about the name as typed; the file written is the one it leads to, asked
+  // about where it is another ("R.old" writes R.old.pxp).
+  const std::string file = FileToWrite(typed, ".pxp", "a project file", typed);
+  if (file.empty()) return {};
   for (TProject* open : host.OpenProjects()) {
     if (SameFile(open->ProjectFileName(), file)) {
       ShowMessageDlg(file + " is open; close it before importing over it.", mtError, mbOK);

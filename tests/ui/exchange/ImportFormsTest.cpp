@@ -108,6 +108,37 @@ TEST_F(ImportFormsTest, AnImportedDeckOpensWithEveryNodeInView) {
   EXPECT_GE(visible.Y2, all.Y2);
 }
 
+// The new project's name typed with another extension ("R.old") is written with ".pxp" after it;
+// the file dialog asked about the name as typed, so where R.old.pxp stands the import asks about
+// that file before anything is written, No being what Enter answers, and never touches R.pxp.
+TEST_F(ImportFormsTest, ATR20ImportAsksBeforeReplacingTheProjectTheNameTypedLeadsTo) {
+  TMainForm& window = Form();
+  const std::string deck = Folder + "Small.dat";
+  WriteTestFile(deck, SmallDeck());
+  const std::string project = "[Pluvexis]\r\nFileUnits=English\r\n";
+  WriteTestFile(Folder + "R.pxp", project + "Name=R\r\n");
+  WriteTestFile(Folder + "R.old.pxp", project + "Name=R.old\r\n");
+  WriteTestFile(Folder + "R.old~AllNodes.csv", "R.old's table");
+  FileDialogs.Answers = {deck, Folder + "R.old"};
+  Messages.Requests.clear();
+  MenuAction(window, QStringLiteral("&TR-20..."))->trigger();  // unanswered: what Enter answers
+  ASSERT_FALSE(Messages.Requests.empty());
+  EXPECT_EQ(Messages.Requests[0].Text, Folder + "R.old.pxp already exists.\rDo you want to replace it?");
+  EXPECT_TRUE(window.OpenProjects.empty());
+  EXPECT_EQ(ReadTestFile(Folder + "R.old.pxp"), project + "Name=R.old\r\n");
+  EXPECT_EQ(ReadTestFile(Folder + "R.old~AllNodes.csv"), "R.old's table");
+
+  FileDialogs.Answers = {deck, Folder + "R.old"};
+  Messages.Requests.clear();
+  Messages.Answer(mrYes);
+  MenuAction(window, QStringLiteral("&TR-20..."))->trigger();
+  ASSERT_EQ(window.OpenProjects.size(), 1u) << Messages.Texts();
+  EXPECT_EQ(window.FCurrentProject->ProjectFileName(), Folder + "R.old.pxp");
+  EXPECT_EQ(window.FCurrentProject->Nodes.Count(), 1);
+  EXPECT_FALSE(std::filesystem::exists(Folder + "R.old~AllNodes.csv")) << "the replaced project's table";
+  EXPECT_EQ(ReadTestFile(Folder + "R.pxp"), project + "Name=R\r\n");
+}
+
 // A deck the import cannot read whole is named with its line, and nothing is written or opened;
 // a card skipped before it is named in a paragraph of the message's own.
 TEST_F(ImportFormsTest, AFailedImportSaysSoAndWritesNothing) {
@@ -337,12 +368,7 @@ TEST_F(ImportFormsTest, EarlierProjectFromTheProjectMenu) {
   const std::string data = Folder + "pxdata/";
   std::filesystem::create_directories(data);
   WriteTestFile(data + "P0", IndexFile(2, {{7, "Main Street"}}));
-  TBdatWriter diagram(256);
-  diagram.Record(1).Int16(5);
-  for (int i = 0; i < 9; ++i) diagram.Real(i == 6 ? 0.5 : 0);
-  diagram.Int16(0).Real(5).Str("TYPE II 24-HR").Str("SCS TR-20").Str("Stor-Ind+Trans").Str("Stor-Ind");
-  diagram.Int16(0).Int16(36).Int16(2).Real(0).Int16(0).Str("SCS").Real(0.1).Int16(0);
-  WriteTestFile(data + "P7", diagram.Bytes());
+  WriteTestFile(data + "P7", SmallEarlierDiagram());
   Settings().ImpPath = data;
   FileDialogs.Answers = {Folder + "Main Street.pxp"};
   QTimer::singleShot(0, [] {

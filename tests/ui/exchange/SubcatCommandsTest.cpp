@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "ui/ModalDriver.h"
@@ -75,6 +78,79 @@ TEST_F(SubcatCommandsTest, MenuExportsImportBackWithoutLosingASubcatchment) {
   Trigger(form->ProjectImportMenu, "&Flow Segments...");
   ASSERT_EQ(MessageTexts().size(), 1u);
   EXPECT_EQ(MessageTexts()[0].rfind("Flow Segment import failed:\r\r", 0), 0u) << MessageTexts()[0];
+}
+
+// A script line's export given the project's own file, another project or a backup writes the
+// table under that name with ".csv" after it, never over the file named; a name ending in ".csv"
+// or ".txt" is written as it stands.
+TEST_F(SubcatCommandsTest, AnExportOnTheCommandLineNeverWritesOverAProjectOrABackup) {
+  TProject& project = OpenSite();
+  const std::string site = project.ProjectFileName();
+  WriteTestFile(Folder + "Other.pxp", "[Pluvexis]\r\n");
+  WriteTestFile(Folder + "Other.pxp.bku", "[Pluvexis]\r\nBackupOf=Other.pxp\r\n");
+  struct Case {
+    const char* name;
+    std::string given, written;
+  };
+  const Case cases[] = {
+      {"the project's own file", site, site + ".csv"},
+      {"another project", Folder + "Other.pxp", Folder + "Other.pxp.csv"},
+      {"a backup", Folder + "Other.pxp.bku", Folder + "Other.pxp.bku.csv"},
+      {"a table", Folder + "Areas.txt", Folder + "Areas.txt"},
+      {"no extension", Folder + "Areas", Folder + "Areas.csv"},
+  };
+  const std::string siteText = ReadTestFile(site);
+  for (const Case& c : cases) {
+    for (const char* key : {"/XA", "/XF"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + key);
+      std::filesystem::remove(c.written);
+      Messages.Requests.clear();
+      Form().WMUserCommand("\"" + c.given + key + "\"");
+      EXPECT_TRUE(FileExists(c.written)) << Messages.Texts();
+      EXPECT_EQ(ReadTestFile(site), siteText);
+      EXPECT_EQ(ReadTestFile(Folder + "Other.pxp"), "[Pluvexis]\r\n");
+      EXPECT_EQ(ReadTestFile(Folder + "Other.pxp.bku"), "[Pluvexis]\r\nBackupOf=Other.pxp\r\n");
+    }
+  }
+}
+
+// An export replaces a file standing under the name only as the user's own writable file: the
+// folder's permission would let a rename replace another user's file or one made read-only.
+TEST_F(SubcatCommandsTest, AnExportReplacesOnlyTheUsersOwnWritableFile) {
+  OpenSite();
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool anotherUser, replaced;
+  };
+  const Case cases[] = {
+      {"the user's own file", 0644, false, true},
+      {"the user's own read-only file", 0444, false, false},
+      {"another user's file", 0644, true, false},
+  };
+  const std::string file = Folder + "Out.csv";
+  for (const Case& c : cases) {
+    if (c.anotherUser && geteuid() != 0) continue;  // only the superuser gives a file away
+    for (const char* key : {"/XA", "/XF"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + key);
+      std::filesystem::remove(file);
+      WriteTestFile(file, "theirs\r\n");
+      ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+      if (c.anotherUser) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+      }
+      Messages.Requests.clear();
+      Form().WMUserCommand("\"" + file + key + "\"");
+      if (c.replaced) {
+        EXPECT_NE(ReadTestFile(file), "theirs\r\n");
+        EXPECT_TRUE(Messages.Requests.empty()) << Messages.Texts();
+      } else {
+        EXPECT_EQ(ReadTestFile(file), "theirs\r\n");
+        EXPECT_NE(Messages.Texts().find("Cannot write \"" + file + "\": it is "), std::string::npos)
+            << Messages.Texts();
+      }
+    }
+  }
 }
 
 // A subcatchment the table names and the project lacks is made by the import; Undo Now takes it

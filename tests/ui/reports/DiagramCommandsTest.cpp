@@ -108,6 +108,35 @@ TEST_F(DiagramCommandsTest, DiagramToFileWritesTheChosenFormat) {
   EXPECT_TRUE(Messages.Requests.empty()) << Messages.Texts();
 }
 
+// Print > Diagram to File writes the name typed: a name of another kind the dialog offers is that
+// kind's picture ("Fig 3.jpg"), any other takes the chosen kind's extension after it ("Fig 3.png"
+// with the metafile chosen writes "Fig 3.png.emf", never over "Fig 3.emf"); a file standing there
+// is replaced only when the user says so, No being what Enter answers.
+TEST_F(DiagramCommandsTest, DiagramToFileWritesTheNameTypedAndAsksBeforeReplacing) {
+  OpenFixture({"reports/Report.pxp"});
+  const std::string figure = Folder + "Fig 3.emf";
+  WriteTestFile(figure, "the user's figure");
+  saveDialog.Answers.push_back(TSaveDialogChoice{Folder + "Fig 3.png", 1});
+  Form().ActionExportDiag->trigger();
+  EXPECT_EQ(ReadTestFile(figure), "the user's figure");
+  EXPECT_NO_THROW(ReadEnhancedMetafile(ReadTestFile(Folder + "Fig 3.png.emf")));
+  EXPECT_TRUE(Messages.Requests.empty()) << Messages.Texts();
+
+  saveDialog.Answers.push_back(TSaveDialogChoice{Folder + "Fig 3.jpg", 1});
+  Form().ActionExportDiag->trigger();
+  EXPECT_FALSE(QImage(QString::fromStdString(Folder + "Fig 3.jpg"), "JPEG").isNull());
+
+  saveDialog.Answers.push_back(TSaveDialogChoice{Folder + "Fig 3", 1});
+  Form().ActionExportDiag->trigger();  // unanswered: what Enter answers
+  ASSERT_EQ(Messages.Requests.size(), 1u);
+  EXPECT_EQ(Messages.Requests[0].Text, figure + " already exists.\rDo you want to replace it?");
+  EXPECT_EQ(ReadTestFile(figure), "the user's figure");
+  saveDialog.Answers.push_back(TSaveDialogChoice{Folder + "Fig 3", 1});
+  Messages.Answer(mrYes);
+  Form().ActionExportDiag->trigger();
+  EXPECT_NO_THROW(ReadEnhancedMetafile(ReadTestFile(figure)));
+}
+
 TEST_F(DiagramCommandsTest, DiagramToClipboardCarriesTheMetafileAndAnImage) {
   OpenFixture({"reports/Report.pxp"});
   QGuiApplication::clipboard()->clear();

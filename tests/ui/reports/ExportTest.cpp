@@ -60,7 +60,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ExportTest, TableDialogForcesTheChosenFiltersExtensionAndRemembersIt) {
+TEST_F(ExportTest, TableDialogWritesTheNameTypedAndRemembersItsFormat) {
   Settings().TableFormat = ".csv";
   saveDialog.Answers.push_back(TSaveDialogChoice{Path("Pond 1 Hydrograph.txt"), 3});
   ExportTableToFile(flows.table, Folder(), "Basin: Pond 1 Hydrograph Table", false);
@@ -76,11 +76,17 @@ TEST_F(ExportTest, TableDialogForcesTheChosenFiltersExtensionAndRemembersIt) {
   EXPECT_EQ(request.FilterIndex, 3);  // the remembered CSV
   EXPECT_EQ(request.FileName, "Basin  Pond 1 Hydrograph Table");  // made safe
   EXPECT_EQ(request.InitialFolder, Folder());
-  // The CSV filter with a ".txt" name writes CSV under ".csv".
-  EXPECT_FALSE(FileExists(Path("Pond 1 Hydrograph.txt")));
-  EXPECT_EQ(ReadFileToString(Path("Pond 1 Hydrograph.csv")).substr(0, 7), "\"Time\n(");
-  EXPECT_EQ(Settings().TableFormat, ".csv");
+  // The name typed is the file written: a ".txt" name typed under the CSV filter is a text table
+  // under that name, never a CSV file beside it.
+  EXPECT_FALSE(FileExists(Path("Pond 1 Hydrograph.csv")));
+  EXPECT_NE(ReadFileToString(Path("Pond 1 Hydrograph.txt")).substr(0, 7), "\"Time\n(");
+  EXPECT_EQ(Settings().TableFormat, ".txt");
   EXPECT_EQ(Settings().ExportPath, "");  // the given folder itself is not remembered
+  // A name of no type of the dialog's takes the chosen one's extension after it.
+  saveDialog.Answers.push_back(TSaveDialogChoice{Path("Pond 1.old"), 3});
+  ExportTableToFile(flows.table, Folder(), "t", false);
+  EXPECT_EQ(ReadFileToString(Path("Pond 1.old.csv")).substr(0, 7), "\"Time\n(");
+  EXPECT_EQ(Settings().TableFormat, ".csv");
 
   // Another folder is remembered and offered next time, exactly as spelled.
   QTemporaryDir other;
@@ -156,8 +162,8 @@ TEST_F(ExportTest, ClipboardGetsTheMetafileAndAnImage) {
 
 TEST_F(ExportTest, GraphExportWritesEveryFormatUnderItsOwnExtension) {
   SquareGraph graph;
-  // The JPEG filter with a ".bmp" name: a JPEG named ".jpg", and no bitmap anywhere.
-  saveDialog.Answers.push_back(TSaveDialogChoice{Path("chart.bmp"), 4});
+  // The JPEG filter with a ".png" name, a type the dialog has not: a JPEG named ".png.jpg".
+  saveDialog.Answers.push_back(TSaveDialogChoice{Path("chart.png"), 4});
   ExportGraphToFile(&graph, Folder(), "Pond 1 Hydrograph");
   EXPECT_EQ(saveDialog.Requests[0].Title, "Export Graph to File");
   EXPECT_EQ(saveDialog.Requests[0].HelpContext, 5603);
@@ -165,8 +171,8 @@ TEST_F(ExportTest, GraphExportWritesEveryFormatUnderItsOwnExtension) {
             "Enhanced Metafile (*.emf)|*.emf;*.wmf;*.bmp;*.jpg|"
             "Windows Metafile (*.wmf)|*.emf;*.wmf;*.bmp;*.jpg|"
             "Bitmap (*.bmp)|*.emf;*.wmf;*.bmp;*.jpg|Jpeg File (*.jpg)|*.emf;*.wmf;*.bmp;*.jpg");
-  EXPECT_FALSE(FileExists(Path("chart.bmp")));
-  const std::string jpeg = ReadFileToString(Path("chart.jpg"));
+  EXPECT_FALSE(FileExists(Path("chart.png")));
+  const std::string jpeg = ReadFileToString(Path("chart.png.jpg"));
   EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
   QImage decoded;
   ASSERT_TRUE(decoded.loadFromData(QByteArray(jpeg.data(), qsizetype(jpeg.size())), "JPG"));
@@ -180,7 +186,11 @@ TEST_F(ExportTest, GraphExportWritesEveryFormatUnderItsOwnExtension) {
   EXPECT_TRUE(near(decoded.pixel(2, 2), 255, 255, 255));
   EXPECT_EQ(Settings().GraphFormat, ".jpg");
 
-  SaveGraphAs(graph, Path("chart.bmp"), ".bmp");
+  // The JPEG filter with a ".bmp" name: the name typed is the file written, a bitmap.
+  saveDialog.Answers.push_back(TSaveDialogChoice{Path("chart.bmp"), 4});
+  ExportGraphToFile(&graph, Folder(), "Pond 1 Hydrograph");
+  EXPECT_FALSE(FileExists(Path("chart.bmp.jpg")));
+  EXPECT_EQ(Settings().GraphFormat, ".bmp");
   QImage bitmap(QString::fromStdString(Path("chart.bmp")), "BMP");
   ASSERT_FALSE(bitmap.isNull());
   EXPECT_EQ(bitmap.pixel(20, 15), qRgb(255, 0, 0));
@@ -198,7 +208,7 @@ TEST_F(ExportTest, GraphExportWritesEveryFormatUnderItsOwnExtension) {
     EXPECT_EQ(error.Message, "Invalid file type: .gif");
   }
   ExportGraphToFile(nullptr, Folder(), "none");  // no chart: no dialog
-  EXPECT_EQ(saveDialog.Requests.size(), 1u);
+  EXPECT_EQ(saveDialog.Requests.size(), 2u);
 }
 
 TEST_F(ExportTest, TableExportRefusesAnUnknownType) {
@@ -232,8 +242,10 @@ TEST_F(ExportTest, QtSaveDialogOffersTheFiltersAndReportsTheChoice) {
   ASSERT_EQ(filters.size(), 4);
   EXPECT_EQ(filters[0], "Enhanced Metafile (*.emf *.wmf *.csv *.txt)");
   EXPECT_TRUE(filters[3].startsWith(selected));  // the remembered text format
-  EXPECT_TRUE(FileExists(Path("typed.csv")));
-  EXPECT_EQ(Settings().TableFormat, ".csv");
+  // The name typed is the file written, in the type its name says.
+  EXPECT_FALSE(FileExists(Path("typed.csv")));
+  EXPECT_TRUE(FileExists(Path("typed.txt")));
+  EXPECT_EQ(Settings().TableFormat, ".txt");
 }
 
 // A file that cannot be written is shown and the program carries on: the failure reaches the

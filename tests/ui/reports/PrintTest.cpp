@@ -16,7 +16,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "platform/FileWrite.h"
 #include "platform/MessageDialog.h"
+#include "platform/TestFiles.h"
 #include "platform/qt/QtServices.h"
 #include "project/PrintJob.h"
 #include "project/Settings.h"
@@ -492,6 +500,33 @@ TEST(QtPrinterTest, TwoPageJobGivesATwoPagePdfAndAnAbortedOneNone) {
     ASSERT_TRUE(BeginPrintJob(nullptr, "Aborted"));
     PrintText("Lost", paLeft, {}, 0, true);
     AbortPrintJob();
+  }
+  SetPrinter(nullptr);
+  Settings() = saved;
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"job.pdf"});
+}
+
+// The pages of a PDF go to a temporary named as every writer's and held while the job runs: one
+// a job killed part-way left is removed by the next job into that PDF, and a live one is never.
+TEST(QtPrinterTest, WhatAKilledPdfJobLeftIsRemovedByTheNextJob) {
+  TProgramSettings saved = Settings();
+  QTemporaryDir folder;
+  const std::string file = QtTextToModel(folder.filePath("job.pdf"));
+  const std::string killed = file + ".tmp-0123456789ab";
+  WriteTestFile(killed, "%PDF-1.4 cut short");
+  const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, killed.c_str(), hourAgo, 0), 0);
+  {
+    TQtPrinter printer(file);
+    SetPrinter(&printer);
+    ASSERT_TRUE(BeginPrintJob(nullptr, "Again"));
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    const std::vector<std::string> live = TemporariesOf(file);
+    ASSERT_EQ(live.size(), 1u) << "the pages stand under a name the next job knows";
+    EXPECT_TRUE(HeldByWriter(live[0]));
+    EXPECT_TRUE(RemoveStaleTemporaries(file, "").empty());
+    PrintText("Whole", paLeft, {}, 0, true);
+    EndPrintJob();
   }
   SetPrinter(nullptr);
   Settings() = saved;

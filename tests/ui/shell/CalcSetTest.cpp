@@ -490,6 +490,37 @@ TEST_F(CalcSetTest, EachImportSourceAddsItsEvents) {
   EXPECT_NE(project->RainEvents.FindByName("Wtr-5"), nullptr);
 }
 
+// Settings > Calculation > Rainfall > Import Events From > Another Project given a name with
+// another extension ("R.old", an old copy kept by renaming it) reads the project file that name
+// leads to, or nothing, naming it: never R.pxp beside it.
+TEST_F(CalcSetTest, EventsFromAnotherProjectComeFromTheFileTheNameLeadsTo) {
+  TProject* project = Open("CalcSet.pxp");
+  ASSERT_TRUE(project);
+  const auto events = [](const std::string& name) {
+    return "[Pluvexis]\r\nFileUnits=English\r\nCalcUnits=English\r\n\r\n[EVENT]\r\nRainEvent=" + name +
+           "\r\nStormType=Type II 24-hr\r\nStormDepth=0.3\r\n";
+  };
+  std::ofstream(Folder + "R.pxp") << events("Beside");
+  std::ofstream(Folder + "R.old") << events("Old copy");
+  InDialog([&](TCalcSetForm& dialog) {
+    const int before = dialog.Events.Count();
+    FileDialogs.Answers.push_back(Folder + "R.old");
+    Messages.Requests.clear();
+    dialog.EventsMenu->actions()[0]->trigger();
+    EXPECT_EQ(dialog.Events.Count(), before);
+    EXPECT_EQ(dialog.Events.FindByName("Beside"), nullptr);
+    EXPECT_TRUE(Shown("Cannot read \"" + Folder + "R.old.pxp\": there is no such file.")) << Messages.Texts();
+
+    std::ofstream(Folder + "R.old.pxp") << events("Renamed copy");
+    FileDialogs.Answers.push_back(Folder + "R.old");
+    Messages.Answer(mrNo);  // merge
+    dialog.EventsMenu->actions()[0]->trigger();
+    EXPECT_NE(dialog.Events.FindByName("Renamed copy"), nullptr) << Messages.Texts();
+    EXPECT_EQ(dialog.Events.FindByName("Beside"), nullptr);
+    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+  });
+}
+
 // Settings > Calculation > Rainfall > Import Events From > TR-20 File: the events are noted as
 // imported from the file the user picked, not from the project the import makes of it, and the
 // file's P2 (2.4 inches on its storm row) comes with them: into a blank P2 field, onto each new

@@ -5,14 +5,22 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+
+#include <gmock/gmock.h>
 
 #include "MainTestSupport.h"
 #include "platform/FileLock.h"
 #include "project/Futils.h"
+#include "project/GivenFile.h"
 #include "project/ProjectFile.h"
+#include "project/Mesg.h"
 
 namespace {
 
@@ -425,7 +433,8 @@ TEST_F(MainFormTest, OpenAsksBeforeCreatingAProject) {
           << Messages.Requests[0].Text;
       EXPECT_EQ(Messages.Requests[0].Kind, mtError);
     } else {
-      EXPECT_EQ(Messages.Requests[0].Text, fresh + "\r\rThis project does not exist yet. Create it?");
+      EXPECT_TRUE(Messages.Requests[0].Text.starts_with(fresh + "\r\rThis project does not exist yet. Create it?"))
+          << Messages.Requests[0].Text;
     }
     EXPECT_EQ(FileExists(fresh), c.created);
     EXPECT_EQ(window.OpenProjects.size(), c.created ? 1u : 0u);
@@ -510,7 +519,7 @@ TEST_F(MainFormTest, DeleteRefusesAFileHeldOpen) {
     Messages.Requests.clear();
     Messages.Answer(mrYes);
     window.ProjectDeleteClick();
-    const std::string file = ForceExtension(Folder + c.file, ".pxp");
+    const std::string file = GivenFile(Folder + c.file, ".pxp");
     EXPECT_EQ(FileExists(file), !c.deleted);
     EXPECT_EQ(Shown("Access denied"), !c.deleted);
   }
@@ -540,6 +549,178 @@ TEST_F(MainFormTest, OpenStartsInTheLastFolderUsedNeverTheSamples) {
     ASSERT_EQ(FileDialogs.Requests.size(), 2u);
     for (const TFileDialogRequest& request : FileDialogs.Requests) EXPECT_EQ(request.Folder, c.start) << request.Title;
   }
+}
+
+// A small project of one pond, told apart by its node's number.
+std::string PondProject(const std::string& number) {
+  return "[Pluvexis]\r\nFileUnits=English\r\n\r\n[NODE]\r\nNumber=" + number +
+         "\r\nType=Pond\r\nName=Pond\r\nXYPos=50 -40\r\n";
+}
+
+// Project > Delete of a name typed with another extension ("R.old", an old copy kept by renaming
+// it) deletes the project file that name leads to, R.old.pxp, or nothing: never R.pxp, its backup
+// (its unsaved work) and its tables beside it. The question names every file it would delete,
+// and No is what Enter answers.
+TEST_F(MainFormTest, DeleteActsOnTheProjectFileTheNameTypedLeadsTo) {
+  TMainForm& window = Form();
+  const std::string folder = Folder + "d/";
+  std::filesystem::create_directories(folder);
+  WriteTestFile(folder + "R.pxp", PondProject("1P"));
+  WriteTestFile(folder + "R.pxp.bku", PondProject("2P"));
+  WriteTestFile(folder + "R~AllNodes.csv", "R's table");
+  WriteTestFile(folder + "R.old", PondProject("3P"));
+  const std::vector<std::string> before = FolderEntries(folder);
+  FileDialogs.Answers.push_back(folder + "R.old");
+  Messages.Requests.clear();
+  Messages.Answer(mrYes);  // whatever would be asked
+  window.ProjectDeleteClick();
+  EXPECT_EQ(FolderEntries(folder), before) << Messages.Texts();
+  EXPECT_EQ(ReadTestFile(folder + "R.pxp.bku"), PondProject("2P"));
+  ASSERT_EQ(Messages.Requests.size(), 1u);
+  EXPECT_EQ(Messages.Requests[0].Text, "Cannot delete \"" + folder + "R.old.pxp\": there is no such file. The name given, \"" +
+                                           folder + "R.old\", is another file, which was left as it is: a project file's "
+                                           "name ends in \".pxp\". Nothing was deleted.");
+
+  // The project the name leads to: every file that goes is named first.
+  FileDialogs.Answers.push_back(folder + "R");
+  Messages.Requests.clear();
+  window.ProjectDeleteClick();  // unanswered: what Enter answers
+  ASSERT_EQ(Messages.Requests.size(), 1u);
+  EXPECT_EQ(Messages.Requests[0].Text, "Delete all files for R.pxp?\r\r" + folder + "R.pxp\r" + folder + "R.pxp.bku\r" +
+                                           folder + "R~AllNodes.csv");
+  EXPECT_EQ(Messages.Requests[0].DefaultButton, mrNo);
+  EXPECT_EQ(FolderEntries(folder), before) << "Enter deletes nothing";
+  FileDialogs.Answers.push_back(folder + "R");
+  Messages.Answer(mrYes);
+  window.ProjectDeleteClick();
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"R.old"});
+  EXPECT_EQ(ReadTestFile(folder + "R.old"), PondProject("3P"));
+}
+
+// Open/Create of a dotted name ("Lot 4.5") opens or creates the project of that very name,
+// never "Lot 4.pxp" beside it.
+TEST_F(MainFormTest, OpenOrCreateActsOnTheProjectTheDottedNameLeadsTo) {
+  TMainForm& window = Form();
+  WriteTestFile(Folder + "Lot 4.pxp", PondProject("4P"));
+  FileDialogs.Answers.push_back(Folder + "Lot 4.5");  // no ".pxp" added: the name has a dot
+  Messages.Requests.clear();
+  Messages.Answer(mrYes);
+  window.ProjectOpenClick();
+  ASSERT_FALSE(Messages.Requests.empty());
+  EXPECT_TRUE(Messages.Requests[0].Text.starts_with(Folder + "Lot 4.5.pxp\r\rThis project does not exist yet."))
+      << Messages.Texts();
+  ASSERT_NE(window.CurrentProject(), nullptr);
+  EXPECT_EQ(window.CurrentProject()->ProjectFileName(), Folder + "Lot 4.5.pxp");
+  EXPECT_EQ(window.CurrentProject()->FindNode("4P"), nullptr);
+  EXPECT_EQ(ReadTestFile(Folder + "Lot 4.pxp"), PondProject("4P"));
+  ASSERT_TRUE(window.CloseAllProjects(true));
+
+  // Where it stands, it is the one opened, without a question.
+  WriteTestFile(Folder + "Lot 4.5.pxp", PondProject("45P"));
+  FileDialogs.Answers.push_back(Folder + "Lot 4.5");
+  Messages.Requests.clear();
+  window.ProjectOpenClick();
+  ASSERT_NE(window.CurrentProject(), nullptr) << Messages.Texts();
+  EXPECT_NE(window.CurrentProject()->FindNode("45P"), nullptr);
+  EXPECT_TRUE(Messages.Requests.empty()) << Messages.Texts();
+}
+
+// Add and Merge, from the menu or a command line, given a name with another extension read the
+// project file it leads to, or nothing: never the project beside it.
+TEST_F(MainFormTest, AddAndMergeReadTheProjectFileTheNameLeadsTo) {
+  TMainForm& window = Form();
+  WriteTestFile(Folder + "R.pxp", PondProject("1P"));
+  WriteTestFile(Folder + "R.old", PondProject("3P"));
+  TProject* work = window.OpenProject(Copy("Site.pxp", "Work.pxp"), true);
+  ASSERT_TRUE(work);
+  const int nodes = work->Nodes.Count();
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* verb;
+  };
+  const Case cases[] = {
+      {"Project > Add", [&] { FileDialogs.Answers.push_back(Folder + "R.old"); window.ProjectAddClick(); }, "add"},
+      {"Project > Merge", [&] { FileDialogs.Answers.push_back(Folder + "R.old"); window.ProjectMergeClick(); }, "merge"},
+      {"/A", [&] { window.WMUserCommand(Folder + "R.old/A"); }, "add"},
+      {"/M", [&] { window.WMUserCommand(Folder + "R.old/M"); }, "merge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages.Requests.clear();
+    c.run();
+    EXPECT_EQ(work->Nodes.Count(), nodes);
+    EXPECT_EQ(work->FindNode("1P"), nullptr);
+    EXPECT_TRUE(Shown("Cannot " + std::string(c.verb) + " \"" + Folder + "R.old.pxp\": there is no such file."))
+        << Messages.Texts();
+  }
+  // Where that file stands, it is the one read.
+  WriteTestFile(Folder + "R.old.pxp", PondProject("5P"));
+  window.WMUserCommand(Folder + "R.old/A");
+  EXPECT_NE(work->FindNode("5P"), nullptr);
+  EXPECT_EQ(work->FindNode("1P"), nullptr);
+  work->ClearModified();
+}
+
+// A new project beside a project named Default.pxp is made from it, as the program's own template
+// is the start of every other: the question before it is made says so, naming the template, and
+// the message window says what was made.
+TEST_F(MainFormTest, ANewProjectSaysWhichTemplateItIsMadeFrom) {
+  TMainForm& window = Form();
+  // Project > Open of a new name, answered Yes: the question asked.
+  const auto create = [&](const std::string& name) {
+    FileDialogs.Answers.push_back(Folder + name);
+    Messages.Requests.clear();
+    Messages.Answer(mrYes);
+    window.ProjectOpenClick();
+    return Messages.Requests.empty() ? std::string() : Messages.Requests[0].Text;
+  };
+  const std::string programTemplate = FindFileIgnoringCase(IncludeTrailingSlash(Settings().DataFolder) + "Default.pxp");
+  ASSERT_FALSE(programTemplate.empty());
+  EXPECT_EQ(create("First"), Folder + "First.pxp\r\rThis project does not exist yet. Create it?\r\rIt will start "
+                                      "from the program's template, " + programTemplate + ".");
+  ASSERT_TRUE(window.CloseAllProjects(true));
+
+  WriteTestFile(Folder + "Default.pxp", PondProject("TPL"));
+  TRecordingMesgWindow messages;
+  MessageLog().SetWindow(&messages);
+  EXPECT_EQ(create("Second"), Folder + "Second.pxp\r\rThis project does not exist yet. Create it?\r\rIt will be a "
+                                       "copy of the template beside it, " + Folder + "Default.pxp: that project's "
+                                       "nodes, rainfall events, settings and notes.");
+  ASSERT_NE(window.CurrentProject(), nullptr);
+  EXPECT_NE(window.CurrentProject()->FindNode("TPL"), nullptr);
+  EXPECT_EQ(ReadTestFile(Folder + "Second.pxp"), PondProject("TPL"));
+  // The message window says what was made of what.
+  MessageLog().SetWindow(nullptr);
+  EXPECT_THAT(messages.Told, ::testing::Contains(::testing::HasSubstr("Made " + Folder + "Second.pxp as a copy of "
+                                                                      "the template beside it, " + Folder +
+                                                                      "Default.pxp")));
+}
+
+// Rename/Move to another disk copies the project there whole and removes it here only then.
+TEST_F(MainFormTest, RenameToAnotherDiskMovesTheProjectWhole) {
+  std::string other = "/dev/shm/pluvexis-rename-XXXXXX";
+  if (mkdtemp(other.data()) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  other += "/";
+  struct stat here {}, there {};
+  ASSERT_EQ(stat(Folder.c_str(), &here), 0);
+  ASSERT_EQ(stat(other.c_str(), &there), 0);
+  if (here.st_dev == there.st_dev) {
+    std::filesystem::remove_all(other);
+    GTEST_SKIP() << "/dev/shm is the tests' own disk";
+  }
+  TMainForm& window = Form();
+  TProject* site = window.OpenProject(Copy("Site.pxp"), true);
+  ASSERT_TRUE(site);
+  const std::string text = ReadTestFile(Folder + "Site.pxp");
+  FileDialogs.Answers.push_back(other + "Moved");
+  window.ProjectRenameClick();
+  EXPECT_EQ(site->ProjectFileName(), other + "Moved.pxp") << Messages.Texts();
+  EXPECT_EQ(ReadTestFile(other + "Moved.pxp"), text);
+  EXPECT_FALSE(std::filesystem::exists(Folder + "Site.pxp"));
+  EXPECT_TRUE(site->FileLock.Locked());
+  ASSERT_TRUE(window.CloseAllProjects(true));
+  std::filesystem::remove_all(other);
 }
 
 }  // namespace

@@ -153,11 +153,15 @@ TEST_F(MainFormTest, TheBackupTickBacksUpChangesOlderThanTheInterval) {
     int backupInt;          // minutes
     double changedMinutes;  // before the tick
     bool written;
+    double wallStepMinutes = 0;  // the wall clock set apart after the change
   };
   const Case cases[] = {
       {"no backups", 0, 60, false},
       {"change older than the interval", 5, 6, true},
       {"change too recent", 5, 4, false},
+      // Intervals are measured on the steady clock: a time server setting the wall clock back
+      // stops no backup.
+      {"the wall clock set back an hour", 5, 6, true, -60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,8 +171,10 @@ TEST_F(MainFormTest, TheBackupTickBacksUpChangesOlderThanTheInterval) {
     ASSERT_TRUE(project);
     const std::string backup = project->BackupFileName();
     Clock.Value = 45000;
+    Clock.WallStep = 0;
     project->Nodes[0]->SetPosition(12, 40);
     Clock.Value += c.changedMinutes * Minute;
+    Clock.WallStep = c.wallStepMinutes * Minute;
     window.AutoBackupTick();
     EXPECT_EQ(FileExists(backup), c.written);
     if (c.written) {

@@ -48,10 +48,14 @@ private:
   }
 };
 
+// Both clocks run together as Value moves; WallStep sets the wall clock apart (a clock set back
+// by hand or by a time server), which the steady clock never follows.
 class TTestClock : public TClockService {
 public:
-  double Now() const override { return Value; }
+  double Now() const override { return Value + WallStep; }
+  double Elapsed() const override { return Value; }
   double Value = 45000;  // days since 1899-12-30
+  double WallStep = 0;   // days
 };
 
 class MainFormTest : public testing::Test {

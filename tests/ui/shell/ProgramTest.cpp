@@ -17,6 +17,7 @@
 #include <cstring>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -80,7 +81,25 @@ protected:
     process->setWorkingDirectory(QString::fromStdString(Projects));
     process->setProgram(PLUVEXIS_PROGRAM);
     process->setArguments(arguments);
+    // As from a terminal, whatever ran the tests (a script's background job has Ctrl-C ignored,
+    // which the program would keep ignored).
+    process->setChildProcessModifier([] { ResetEndingSignals(); });
     return process;
+  }
+
+  static void ResetEndingSignals() {
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU}) signal(signalNumber, SIG_DFL);
+  }
+
+  // Whether the signal waits to be delivered to the process (its handler not run yet).
+  static bool SignalPending(qint64 process, int signalNumber) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    const unsigned long long bit = 1ULL << (signalNumber - 1);
+    for (std::string line; std::getline(status, line);)
+      if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+          (std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
+        return true;
+    return false;
   }
 
   struct TRun {
@@ -231,6 +250,32 @@ TEST_F(ProgramTest, ASubAreaExportFromTheCommandLine) {
   ASSERT_TRUE(run.Finished) << "the program hung";
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_EQ(ReadTestFile(Projects + "Out.csv").rfind("\"Node\nNumber\",", 0), 0u);
+}
+
+// A relative name is taken in the folder the program runs in, byte for byte: a folder name that
+// is no UTF-8 never turns into its look-alike holding the replacement character.
+TEST_F(ProgramTest, ARelativeNameIsTakenInTheFolderTheProgramRunsInWhateverItsName) {
+  const std::string folder = Projects + "d\xff/";
+  const std::string twin = Projects + "d\xef\xbf\xbd/";
+  for (const std::string& each : {folder, twin}) {
+    std::filesystem::create_directory(each);
+    std::filesystem::copy_file(Copy("Site.pxp"), each + "Site.pxp");
+  }
+  const std::string twinText = ReadTestFile(twin + "Site.pxp");
+  QProcess* process = Prepare({"Site.pxp", "/S", "Out.csv/XA", "/C", "/E"});
+  // Started in the folder as a shell starts it: a folder handed over as text would lose its bytes.
+  process->setWorkingDirectory({});
+  process->setChildProcessModifier([folder] {
+    ResetEndingSignals();
+    if (chdir(folder.c_str()) != 0) _exit(99);
+  });
+  process->start();
+  ASSERT_TRUE(process->waitForFinished(FinishMs)) << "the program hung";
+  EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+  delete process;
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "Out.csv"));
+  EXPECT_FALSE(std::filesystem::exists(twin + "Out.csv"));
+  EXPECT_EQ(ReadTestFile(twin + "Site.pxp"), twinText);
 }
 
 // Tables imported unattended leave their record beside the project, as the drawing import does,
@@ -554,6 +599,37 @@ TEST_F(ProgramTest, EveryRequestToEndKeepsTheUnsavedWork) {
   }
 }
 
+// A copy started under nohup, which ignores the logout's SIGHUP for it, outlives the logout: once
+// the signal has reached it, it still carries out the commands sent to it, and ends only when
+// asked.
+TEST_F(ProgramTest, ACopyStartedUnderNohupOutlivesTheLogout) {
+  Copy("Site.pxp");
+  QProcess* first = Prepare({"/S", "Site.pxp"});
+  KeepRunning(first);
+  first->setChildProcessModifier([] {
+    ResetEndingSignals();
+    signal(SIGHUP, SIG_IGN);  // as nohup starts it
+  });
+  Running.push_back(first);
+  first->start();
+  ASSERT_TRUE(first->waitForStarted(FinishMs));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return std::filesystem::exists(Runtime + "/pluvexis.socket"); }, FinishMs));
+  ASSERT_EQ(kill(static_cast<pid_t>(first->processId()), SIGHUP), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !SignalPending(first->processId(), SIGHUP); }, FinishMs));
+  const TRun sent = Run({"Out.csv/XA"});
+  ASSERT_TRUE(sent.Finished);
+  EXPECT_EQ(sent.ExitCode, 0) << sent.Errors;
+  // Carried out, or the copy ended: whichever comes first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::filesystem::exists(Projects + "Out.csv") || first->state() == QProcess::NotRunning; },
+      FinishMs));
+  ASSERT_EQ(first->state(), QProcess::Running) << "the logout ended it: " << first->readAllStandardError().toStdString();
+  EXPECT_TRUE(std::filesystem::exists(Projects + "Out.csv"));
+  ASSERT_TRUE(Run({"/H"}).Finished);
+  ASSERT_TRUE(first->waitForFinished(FinishMs));
+  EXPECT_EQ(first->exitCode(), 0) << "nothing was left unsaved";
+}
+
 // A file-size limit (ulimit -f) that the closing's save runs into fails the save, as a full disk
 // does: the program says so and ends with a failure, the project file as it stood, rather than
 // being ended by the limit's signal in the middle of the save.
@@ -567,6 +643,7 @@ TEST_F(ProgramTest, ASaveThatRunsIntoTheFileSizeLimitFailsAndSaysSo) {
   // The project with the pond added outgrows the file as it stands.
   const rlim_t limit = original.size();
   program->setChildProcessModifier([limit] {
+    ResetEndingSignals();
     rlimit size{};
     getrlimit(RLIMIT_FSIZE, &size);
     size.rlim_cur = limit;
