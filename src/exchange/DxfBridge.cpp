@@ -603,3 +603,9 @@ void TDxfBridge::HatchLayer(const std::string& path, const std::string& areaLaye
   TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).HatchLayer(areaLayer, hatchLayer, tag, pattern, scale, colour);
   Changed(drawing);
 }
+
+void TDxfBridge::JoinHoles(const std::string& path, const std::string& layer) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).JoinHoles(layer);
+  Changed(drawing);
+}

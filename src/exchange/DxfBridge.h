@@ -113,6 +113,7 @@ public:
   void HatchLayer(const std::string& path, const std::string& areaLayer, const std::string& hatchLayer,
                   const std::string& tag, const std::string& pattern, double scale,
                   int colour) override;
+  void JoinHoles(const std::string& path, const std::string& layer) override;
 
   // Writes the drawing back: refused when the file changed on disk since it was read, or when
   // the file is read-only by its mode (whoever runs the program); the file as it stood is kept

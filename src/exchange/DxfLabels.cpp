@@ -2,6 +2,8 @@
 #include "exchange/DxfAreas.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "exchange/DxfAreaNotes.h"
 #include "exchange/DxfCodePages.h"
@@ -120,6 +122,36 @@ TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::strin
   throw Exception("Label " + label + " not found on layer " + layer);
 }
 
+void TDxfAreaWork::MarkSameGround(const std::string& layer, std::vector<TCadBridge::TLabelling::TArea>& labelled) {
+  // Only areas whose label another area reads too are compared, each read again alone.
+  std::unordered_map<std::string, std::vector<std::size_t>> byLabel;
+  for (std::size_t k = 0; k < labelled.size(); ++k) byLabel[LowerCase(labelled[k].Label)].push_back(k);
+  std::unordered_map<std::string, std::size_t> repeated;  // by the entity's id in lower case
+  for (const auto& [label, which] : byLabel)
+    if (which.size() > 1)
+      for (const std::size_t k : which) repeated.emplace(LowerCase(labelled[k].Id), k);
+  if (repeated.empty()) return;
+  std::vector<std::vector<TDxfGeometry::TShapePtr>> parts(labelled.size());
+  ForEachLayerArea(layer, nullptr, [&](TDxfLayerArea& area) {
+    if (const auto found = repeated.find(LowerCase(area.Entity.Id())); found != repeated.end())
+      parts[found->second].push_back(Geometry.Polygon(area.Area));
+  });
+  std::vector<TDxfGeometry::TShapePtr> shapes(labelled.size());
+  for (const auto& [id, k] : repeated) shapes[k] = Geometry.UnionAll(parts[k]);
+  for (const auto& [label, which] : byLabel)
+    for (std::size_t b = 1; b < which.size(); ++b)
+      for (std::size_t a = 0; a < b; ++a) {
+        const auto& earlier = labelled[which[a]];
+        if (!earlier.SameGroundAs.empty()) continue;
+        const double ground = std::max(earlier.Area, labelled[which[b]].Area);
+        if (std::abs(earlier.Area - labelled[which[b]].Area) < Tolerances.Sliver &&
+            ground - SharedGround(shapes[which[a]], shapes[which[b]]) < Tolerances.Sliver) {
+          labelled[which[b]].SameGroundAs = earlier.Id;
+          break;
+        }
+      }
+}
+
 TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
                                                   const std::string& polylineLayer,
                                                   const std::string& key) {
@@ -160,10 +192,11 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
     const std::size_t records = 1 + entity->Members.size();
     if (inside.size() == 1) {
       used[inside.front()] = true;
-      result.Labelled.push_back({entity->Entity.Id(), label, size});
+      result.Labelled.push_back({entity->Entity.Id(), label, size, {}});
       areas.Imported += records;
     } else {
       areas.LeftOut += records;
+      result.LeftOutIds.push_back(entity->Entity.Id());
       std::string found;
       for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
       const std::string named = EntityNames(entity->Entity, entity->Members);
@@ -200,7 +233,9 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   for (const TDxfAreaFault& fault : faults) {
     setLabel(fault.Entity, {});
     areas.LeftOut += 1 + fault.Members.size();
+    result.LeftOutIds.push_back(fault.Entity.Id());
   }
+  MarkSameGround(polylineLayer, result.Labelled);
   result.LeftOut = faults.size() + areaWarnings.size();
   AppendFaultWarnings(faults, polylineLayer, result.Warnings);
   result.Warnings.insert(result.Warnings.end(), areaWarnings.begin(), areaWarnings.end());
@@ -226,6 +261,7 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   for (std::size_t k = 0; k < labels.size(); ++k) {
     const TLabel& label = labels[k];
     (used[k] ? texts.Imported : texts.LeftOut) += label.Records;
+    if (!used[k]) result.UnusedLabels.push_back(label.Text);
     const std::string named = label.Text + " (" + EntityName(label.Entity) + ")";
     if (!inArea[k])
       result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer + " lies in no area of layer " +

@@ -942,6 +942,28 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
   return first;
 }
 
+TDxfRecord* TDxfDrawing::ReplaceEntity(const TDxfRecord* entity, std::unique_ptr<TDxfRecord> record) {
+  const int index = IndexOf(entity);
+  if (index < 0) return nullptr;
+  record->Section = "ENTITIES";
+  if (entity->OwnId == TDxfRecord::HandleId) {
+    // The handle follows the type at once, as readers expect.
+    MakeRoom(record->Pairs, 1);
+    record->Pairs.insert(1, 5, entity->Get(5));
+  }
+  record->OwnId = entity->OwnId;
+  auto last = Records.begin() + index + 1;
+  if (entity->Type() == "POLYLINE") {
+    while (last != Records.end() && (*last)->Type() == "VERTEX") ++last;
+    if (last != Records.end() && (*last)->Type() == "SEQEND") ++last;
+  }
+  TDxfRecord* made = record.get();
+  Records.erase(Records.begin() + index + 1, last);
+  Records[static_cast<std::size_t>(index)] = std::move(record);
+  made->Position = static_cast<std::uint32_t>(index);
+  return made;
+}
+
 std::string TDxfDrawing::ModelSpaceOwner() const {
   for (const auto& record : Records)
     if (record->Type() == "BLOCK_RECORD" && SameText(record->Get(2), "*Model_Space"))

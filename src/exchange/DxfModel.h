@@ -413,6 +413,10 @@ public:
   // Appends records at the end of the entities section (one entity with its sub-records);
   // each gets a fresh handle when the drawing uses handles.
   TDxfRecord* AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records);
+  // Puts the record (an entity without a handle) in the entity's place, with its id (its handle),
+  // the entity and a POLYLINE's vertices and SEQEND removed; the record put there, or null when
+  // the entity is not the drawing's.
+  TDxfRecord* ReplaceEntity(const TDxfRecord* entity, std::unique_ptr<TDxfRecord> record);
 
   // The text of a TEXT or MTEXT entity as a reader sees it: an MTEXT's chunks (code 3) joined to
   // its code 1, its formatting codes ("\A1;", "{\fArial|b0;...}", "\P") taken out, its stacked
