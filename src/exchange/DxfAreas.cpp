@@ -131,15 +131,22 @@ void SplitDxfTag(const std::string& tag, std::string& key, std::string& value) {
   value = equals == std::string::npos ? std::string() : tag.substr(equals + 1);
 }
 
-TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit)
-    : Drawing(drawing), Tolerances(DxfDrawingTolerance(drawing, metresPerUnit)) {
+TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit, std::shared_ptr<const TDxfPlacements>* index)
+    : Drawing(drawing), Tolerances(DxfDrawingTolerance(drawing, metresPerUnit)), Index(index) {
   Geometry.SetTolerance(Tolerances);
 }
 
 TDxfAreaWork::~TDxfAreaWork() = default;
 
 const TDxfPlacements& TDxfAreaWork::Placements() {
-  if (!References) References = std::make_unique<TDxfPlacements>(Drawing);
+  if (References && References->Current()) return *References;
+  if (References) Superseded.push_back(std::move(References));
+  if (Index != nullptr && *Index && (*Index)->Current()) {
+    References = *Index;
+  } else {
+    References = std::make_shared<const TDxfPlacements>(Drawing);
+    if (Index != nullptr) *Index = References;
+  }
   return *References;
 }
 

@@ -43,7 +43,10 @@ struct TDxfAreaFault {
 // drawing in), else the unit its header names, else feet.
 class TDxfAreaWork {
 public:
-  explicit TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit = 0);
+  // index, when given, is where the drawing's holder keeps its placements from one work to the
+  // next: taken while current, made again and kept there when not.
+  explicit TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit = 0,
+                        std::shared_ptr<const TDxfPlacements>* index = nullptr);
   ~TDxfAreaWork();
   const TDxfTolerance& Tolerance() const { return Tolerances; }
   // The entities of the layer by kind: those placed by block references as "LWPOLYLINE in
@@ -141,7 +144,8 @@ public:
 
   // The entities of the layer, model space's and those block references place (TDxfPlacements).
   std::vector<TDxfPlaced> EntitiesOn(const std::string& layer, bool blocks = true);
-  // The references of the drawing, followed at the first need.
+  // The references of the drawing and its entities by layer, read at the first need and again
+  // once the drawing's entities change.
   const TDxfPlacements& Placements();
 
 private:
@@ -245,7 +249,10 @@ private:
 
   TDxfDrawing& Drawing;
   TDxfTolerance Tolerances;
-  std::unique_ptr<TDxfPlacements> References;
+  std::shared_ptr<const TDxfPlacements> References;
+  std::shared_ptr<const TDxfPlacements>* Index;
+  // Placements read before a change, which entities handed out still point into.
+  std::vector<std::shared_ptr<const TDxfPlacements>> Superseded;
   TDxfGeometry Geometry;
   std::vector<const TDxfRecord*> Discarded;
   std::size_t DiscardedGroups = 0;  // the groups of the records discarded

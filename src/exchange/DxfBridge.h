@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exchange/CadBridge.h"
+#include "exchange/DxfBlocks.h"
 #include "exchange/DxfModel.h"
 #include "platform/FileStamp.h"
 
@@ -48,6 +49,9 @@ struct TOpenDrawing {
   double MetresPerUnit = 0;  // the unit its lengths are taken in (TakeUnits); 0: the one it names
   std::set<std::string> Highlighted;    // entity ids
   std::set<std::string> FlashedLayers;  // layer names
+  // Its entities by layer and what its block references place, kept from one operation to the
+  // next while its entities stand: a question of a layer then costs what stands on the layer.
+  std::shared_ptr<const TDxfPlacements> Index;
 };
 
 // Shows the open drawings. The program installs its drawing window at start-up; without one

@@ -194,6 +194,39 @@ TEST_F(DrawingSiteTest, CoversSharingALayerAreNamedAndTheOneHighestInTheTableTak
   EXPECT_NEAR(poorB, 10700, AreaTolerance);
 }
 
+// A cover with nothing on its layer costs the import next to nothing: with every cover of the
+// shipped table ticked (81 covers, most layers absent), the covers whose layers hold nothing add no
+// walk over the drawing. On a site of 400 roofs the import reads each record's type as many times
+// as it does with the covers drawn ticked alone (open space and roofs), give or take less than one
+// walk over the records for all 77 empty covers together.
+TEST_F(DrawingSiteTest, ACoverWithNothingOnItsLayerAddsNoWalkOverTheDrawing) {
+  TSitePlan plan;
+  plan.Polyline(SubcatLayer, Box(0, 0, 300, 200));
+  plan.Text(NumberLayer, 10, 190, "1S");
+  plan.Polyline(SoilLayer, Box(0, 0, 300, 200));
+  plan.Text(LetterLayer, 5, 5, "B");
+  plan.Polyline(LawnLayer, Box(0, 0, 300, 200));
+  for (int roof = 0; roof < 400; ++roof) {
+    const double x = 2 + (roof % 20) * 14, y = 2 + (roof / 20) * 9;
+    plan.Polyline(PavedLayer, Box(x, y, x + 10, y + 6));
+  }
+  std::map<bool, std::uint64_t> reads;  // by every cover ticked
+  for (const bool every : {false, true}) {
+    SCOPED_TRACE(every ? "every cover" : "the covers drawn");
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    TProject& project = NewProject(plan.Text());
+    project.GroundCoverKeys = every ? "" : "1,2,3,4,";
+    const std::uint64_t before = DxfRecordTypeReads();
+    const std::vector<std::string> log = Import(project);
+    reads[every] = DxfRecordTypeReads() - before;
+    ASSERT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+    project.CloseProject(true);
+  }
+  const std::size_t records = TDxfDrawing::Read(Folder.Path + "Site.dxf").Records.size();
+  EXPECT_LT(reads[true], reads[false] + records) << reads[false] << " and " << reads[true] << " reads of " << records
+                                                 << " records";
+}
+
 // The import flashes each layer it checks for half a second; a new user's project, with every
 // cover of the shipped table active, checks a layer for each of them, most holding nothing: the
 // import waits only on the layers that hold entities.

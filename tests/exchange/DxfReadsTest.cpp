@@ -56,7 +56,6 @@ const TReader Readers[] = {
     {"DxfModel.cpp", "DxfInOwnPlane", "POLYLINE"},
     {"DxfModel.cpp", "DxfElevation", "*"},
     {"DxfModel.cpp", "TDxfDrawing::Entities", "*"},
-    {"DxfModel.cpp", "TDxfDrawing::PaperSpaceEntitiesOn", "*"},
     {"DxfModel.cpp", "TDxfDrawing::FindLayerOfKey", "LAYER"},
     {"DxfModel.cpp", "TDxfDrawing::LayersByKey", "LAYER"},
     {"DxfModel.cpp", "TDxfDrawing::WrittenLayer", "LAYER"},
