@@ -185,13 +185,18 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
     std::sort(inside.begin(), inside.end());
     inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
     for (const std::size_t k : inside) inArea[k] = true;
+    // Texts saying one name (a tag copied, a soil letter repeated over a large unit) name the area
+    // without doubt; only differing ones leave it in doubt.
+    const bool named = !inside.empty() && std::all_of(inside.begin(), inside.end(), [&](std::size_t k) {
+      return labels[k].Text == labels[inside.front()].Text;
+    });
     // The cut reads the label under "Label" whatever the key, so that it sees this assignment
     // and not a key's tag left by an earlier one.
-    const std::string label = inside.size() == 1 ? labels[inside.front()].Text : std::string();
+    const std::string label = named ? labels[inside.front()].Text : std::string();
     setLabel(entity->Entity, label);
     const std::size_t records = 1 + entity->Members.size();
-    if (inside.size() == 1) {
-      used[inside.front()] = true;
+    if (named) {
+      for (const std::size_t k : inside) used[k] = true;
       result.Labelled.push_back({entity->Entity.Id(), label, size, {}});
       areas.Imported += records;
     } else {
@@ -199,15 +204,15 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
       result.LeftOutIds.push_back(entity->Entity.Id());
       std::string found;
       for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
-      const std::string named = EntityNames(entity->Entity, entity->Members);
+      const std::string names = EntityNames(entity->Entity, entity->Members);
       areaWarnings.push_back(
-          {"Warning: the area " + named + " on layer " + polylineLayer +
+          {"Warning: the area " + names + " on layer " + polylineLayer +
                (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) + " labels (" + found + ")") +
                " on layer " + textLayer + ": its area of " + FormatArea(size) + " square drawing units is left out",
            "areas on layer " + polylineLayer +
                (inside.empty() ? " have no label on layer " : " have more than one label on layer ") + textLayer +
                " and are left out",
-           named + (inside.empty() ? "" : " (" + found + ")")});
+           names + (inside.empty() ? "" : " (" + found + ")")});
     }
     entity = nullptr;
     inside.clear();

@@ -1176,9 +1176,13 @@ void TDxfDrawing::RegisterApplication(const std::string& name) {
       applications.push_back(record.get());
     }
   if (applications.empty()) {
-    // Without an application table there is nothing to register in; readers of such files
-    // accept extended data as they stand.
-    return;
+    // A drawing of entities alone has no tables for its extended data to name, and readers of such
+    // files take it as it stands; one with tables names every application in its application
+    // table, which readers that hold to it refuse the file without.
+    if (SectionEnd("TABLES") < 0) return;
+    AddTable("APPID", {{0, "APPID"}, {2, "ACAD"}, {70, "0"}});
+    if (SameText(name, "ACAD")) return;
+    return RegisterApplication(name);
   }
   auto application = CopyTableEntry(*applications.front());
   application->Set(2, name);

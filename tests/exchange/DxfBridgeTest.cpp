@@ -200,13 +200,21 @@ TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
   TDxfAreaWork work(model);
   work.WriteArea("SUBCATS", {{{0, 200}, {100, 200}, {100, 300}, {0, 300}}, {}}, {});
   work.WriteArea("SUBCATS", {{{100, 200}, {200, 200}, {200, 300}, {100, 300}}, {}}, {});
-  for (const char* label : {"3S", "4S"}) {
+  // A third area holds its tag twice (copied, or placed again with a leader): one name, no doubt.
+  work.WriteArea("SUBCATS", {{{200, 200}, {300, 200}, {300, 300}, {200, 300}}, {}}, {});
+  for (const auto& [label, x] : {std::pair{"3S", "150.0"}, {"4S", "150.0"}, {"5S", "240.0"}, {"5S", "260.0"}}) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", {{0, "TEXT"}, {8, "SUBCAT-NUMBERS"},
-                                                {10, "150.0"}, {20, "250.0"}, {1, label}}));
+                                                {10, x}, {20, "250.0"}, {1, label}}));
     model.AppendEntity(std::move(records));
   }
-  const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
+  const TCadBridge::TLabelling labelling = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
+  const auto fifth = std::find_if(labelling.Labelled.begin(), labelling.Labelled.end(),
+                                  [](const auto& area) { return area.Label == "5S"; });
+  ASSERT_NE(fifth, labelling.Labelled.end());
+  EXPECT_NEAR(fifth->Area, 10000, 1e-6);
+  EXPECT_EQ(std::count(labelling.UnusedLabels.begin(), labelling.UnusedLabels.end(), "5S"), 0);
+  const auto& warnings = labelling.Warnings;
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].Text.find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
             std::string::npos)
@@ -233,6 +241,8 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
       {"two points", {{0, 0}, {10, 0}, {0, 0}}, true, true, ": fewer than three distinct points"},
       {"crossing itself", {{30, 40}, {10, 10}, {10, 40}, {30, 10}, {30, 40}}, true, true,
        " from 30.00, 40.00: crossing itself"},
+      {"doubling back on one line", {{0, 60}, {50, 60}, {100, 60}, {0, 60}}, true, true,
+       " from 0.00, 60.00: its points lie on one line"},
   };
   std::vector<std::string> ids;
   for (const TCase& c : cases) {
