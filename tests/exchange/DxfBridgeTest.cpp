@@ -757,32 +757,40 @@ TEST(DxfAreaWork, TheChordToleranceIsFiveThousandthsOfAFootInEveryUnit) {
   }
 }
 
-// A lawn hatched as one with twenty roofs as islands, the roofs then laid over it on their own
+// A lawn hatched as one with twenty-two roofs as islands, the roofs then laid over it on their own
 // layer exactly on the islands: no roof takes any of the lawn, which is left as it stands (the
-// same piece, not one cut and written again).
+// same piece, not one cut and written again). Two of them are an L and a square in its notch,
+// within the L's bounds: each is seen against both islands near it.
 TEST(DxfAreaWork, RoofsLaidOnALawnsIslandsLeaveTheLawnAsItStands) {
-  std::string lawn = "  0\nHATCH\n  5\n1F\n  8\nGRASS\n 10\n0\n 20\n0\n 30\n0\n210\n0\n220\n0\n230\n1\n  2\nSOLID\n"
-                     " 70\n1\n 71\n0\n 91\n21\n";
-  const auto path = [](double x0, double y0, double x1, double y1, bool outer) {
-    std::string text = std::string(" 92\n") + (outer ? "3" : "2") + "\n 72\n0\n 73\n1\n 93\n4\n";
-    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-      text += " 10\n" + DxfNumber(x) + "\n 20\n" + DxfNumber(y) + "\n";
+  using TPoints = std::vector<std::pair<double, double>>;
+  std::vector<TPoints> roofs;
+  for (int roof = 0; roof < 20; ++roof) {
+    const double x0 = 20.0 + 50 * roof, x1 = x0 + 30;
+    roofs.push_back({{x0, 50}, {x1, 50}, {x1, 80}, {x0, 80}});
+  }
+  roofs.push_back({{100, 100}, {160, 100}, {160, 130}, {130, 130}, {130, 190}, {100, 190}});  // 3,600 sq ft
+  roofs.push_back({{140, 150}, {155, 150}, {155, 180}, {140, 180}});                          // 450
+  const double roofGroundDrawn = 20 * 900 + 3600 + 450;
+  const auto path = [](const TPoints& points, bool outer) {
+    std::string text = std::string(" 92\n") + (outer ? "3" : "2") + "\n 72\n0\n 73\n1\n 93\n" +
+                       std::to_string(points.size()) + "\n";
+    for (const auto& [x, y] : points) text += " 10\n" + DxfNumber(x) + "\n 20\n" + DxfNumber(y) + "\n";
     return text + " 97\n0\n";
   };
-  lawn += path(0, 0, 1100, 200, true);
+  std::string lawn = "  0\nHATCH\n  5\n1F\n  8\nGRASS\n 10\n0\n 20\n0\n 30\n0\n210\n0\n220\n0\n230\n1\n  2\nSOLID\n"
+                     " 70\n1\n 71\n0\n 91\n" +
+                     std::to_string(1 + roofs.size()) + "\n" + path({{0, 0}, {1100, 0}, {1100, 200}, {0, 200}}, true);
   std::vector<std::string> entities;
-  for (int roof = 0; roof < 20; ++roof) {
-    lawn += path(20 + 50 * roof, 50, 50 + 50 * roof, 80, false);
-    entities.push_back(LwPolyline("ROOFS", {{20.0 + 50 * roof, 50}, {50.0 + 50 * roof, 50}, {50.0 + 50 * roof, 80},
-                                            {20.0 + 50 * roof, 80}},
-                                  true));
+  for (const TPoints& roof : roofs) {
+    lawn += path(roof, false);
+    entities.push_back(LwPolyline("ROOFS", roof, true));
   }
   entities.insert(entities.begin(), lawn + " 75\n0\n 76\n1\n 98\n0\n");
   TDxfDrawing drawing = DrawingOf(2, entities);
   TDxfAreaWork(drawing).OverlayLayer("GRASS", "PIECES", "GroundCover=Grass");
   const std::vector<TDxfLayerArea> laid = TDxfAreaWork(drawing).LayerAreas("PIECES");
   ASSERT_EQ(laid.size(), 1u);
-  ASSERT_EQ(laid[0].Area.Holes.size(), 20u);
+  ASSERT_EQ(laid[0].Area.Holes.size(), roofs.size());
   const std::string lawnPiece = laid[0].Entity.Id();
   TDxfAreaWork(drawing).OverlayLayer("ROOFS", "PIECES", "GroundCover=Roof");
   double lawnGround = -1, roofGround = 0;
@@ -794,8 +802,8 @@ TEST(DxfAreaWork, RoofsLaidOnALawnsIslandsLeaveTheLawnAsItStands) {
     else
       roofGround += ground;
   }
-  EXPECT_EQ(lawnGround, 220000 - 20 * 900) << "the lawn piece as it stood";
-  EXPECT_EQ(roofGround, 20 * 900);
+  EXPECT_EQ(lawnGround, 220000 - roofGroundDrawn) << "the lawn piece as it stood";
+  EXPECT_EQ(roofGround, roofGroundDrawn);
 }
 
 // An overlay that lays pieces into the drawing asks the drawing window to draw it again, once, and
