@@ -100,15 +100,22 @@ public:
   // left out (no label or more than one, or no valid area); a warning for each entity left out
   // and each text that labels no area (blank, or in none), naming its entity; and the entities of
   // the polyline layer and of the text layer counted (one count when they are one layer).
+  // Of the areas labelled, each one whose ground is that of an earlier area of the same label (a
+  // fill drawn over its polyline, as coloured maps are drawn) names that area. What the import
+  // could not read is kept apart for what it may mean: the entities of the areas left out, and the
+  // labels that label no area taken (lying in none, or in one left out).
   struct TLabelling {
     struct TArea {
       std::string Id, Label;
       double Area = 0;
+      std::string SameGroundAs;  // the earlier area's Id; "" for none
     };
     std::vector<TArea> Labelled;
     std::size_t LeftOut = 0;
     std::vector<TWarning> Warnings;
     std::vector<TLayerCount> Counts;
+    std::vector<std::string> LeftOutIds;
+    std::vector<std::string> UnusedLabels;
   };
   virtual TLabelling AssignLabels(const std::string& path, const std::string& textLayer,
                                   const std::string& polylineLayer, const std::string& key) = 0;
@@ -146,6 +153,9 @@ public:
   virtual void HatchLayer(const std::string& path, const std::string& areaLayer,
                           const std::string& hatchLayer, const std::string& tag,
                           const std::string& pattern, double scale, int colour) = 0;
+  // Writes each area of the layer that has holes as one entity whose area is its outline's less
+  // its holes' (TDxfAreaWork::JoinHoles), keeping its id and tags: the layer's areas then add up.
+  virtual void JoinHoles(const std::string& /*path*/, const std::string& /*layer*/) {}
 };
 
 // Makes the bridge on the computer named (empty: this one); raises when it cannot. The program

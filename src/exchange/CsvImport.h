@@ -175,15 +175,20 @@ public:
   void Merge(const TTouchedSubcats& other);
   // A subcatchment a skipped line names is held: none of its lines of any file of the import is
   // applied, so it stays exactly as it was (or, new, is not made), and it is never deleted as
-  // left out. where: the skipped line, as a message names it ("line 5 of Site-SubAreas.csv");
-  // the first one given for a number counts.
-  void Hold(const std::string& number, const std::string& where);
-  // The skipped line that holds the number; nullptr when none does.
-  const std::string* HeldBy(const std::string& number) const;
+  // left out. where: the skipped line, as a message names it ("line 5 of Site-SubAreas.csv"),
+  // or, not skipped, why it is held in full (a drawing's boundary the import could not read); the
+  // first one given for a number counts.
+  void Hold(const std::string& number, const std::string& where, bool skipped = true);
+  struct THold {
+    std::string Where;
+    bool Skipped = true;
+  };
+  // What holds the number; nullptr when nothing does.
+  const THold* HeldBy(const std::string& number) const;
 
 private:
   std::unordered_set<TSubcat*> FTouched;
-  std::unordered_map<std::string, std::string> FHeld;  // by upper-cased number
+  std::unordered_map<std::string, THold> FHeld;  // by upper-cased number
 };
 
 // The number a table gives a row within its subcatchment ("Subarea Number", "Segment Number"): 0
@@ -239,8 +244,11 @@ std::vector<std::size_t> RowOrder(std::size_t count, const std::function<std::st
 // Deletes, each with an undo step, every subcatchment not touched that is not locked, has no
 // import exclusion, is not spared and holds data of a table the import read (sub-areas for
 // stSubAreas, segments for stSegments): a subcatchment the tables could not have named stays.
-// Each deletion is posted to the message window. Returns the number deleted.
-int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched);
+// Each deletion is posted to the message window and told (ReportImport). With keep (why the
+// import cannot tell that they are gone), each is kept as it was instead, and that is said.
+// Returns the number deleted.
+int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched,
+                           const std::string& keep = {});
 
 // Posts a line of the import to the message window under "Current" (and to the record in place).
 void PostImportMessage(TProject& project, const std::string& text);
@@ -287,6 +295,10 @@ private:
   TImportTeller Previous;
 };
 void ReportImport(const std::string& text, const std::string& kind, const std::string& name);
+// The kinds under which the subcatchments an import makes, deletes and keeps as they were are told.
+inline constexpr const char* MadeKind = "subcatchments made";
+inline constexpr const char* DeletedKind = "subcatchments deleted, as the import does not name them";
+inline constexpr const char* KeptKind = "subcatchments kept as they were, as the import could not read their areas";
 // Whether the text (trimmed, either case) is a hydrologic soil group's letter, A to D: a map-unit
 // symbol ("CeB2"), a dual group ("A/D") or a word ("HSG B") is none, and its first letter no guess.
 bool IsSoilGroupLetter(const std::string& text);

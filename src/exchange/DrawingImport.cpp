@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 
 #include "exchange/CadBridge.h"
@@ -90,7 +91,9 @@ public:
       }
       if (kind->second.front() != &warning) continue;
       const auto& all = kind->second;
-      std::string line = "Warning: " + Thousands(all.size()) + " " + warning.Kind + ": ";
+      // Many made are told as they are, as notes; many of a warning's kind as a warning.
+      std::string line = std::string(warning.Text.starts_with("Warning") ? "Warning: " : "") +
+                         Thousands(all.size()) + " " + warning.Kind + ": ";
       for (std::size_t k = 0; k < all.size() && k < NamedInLine; ++k) line += (k == 0 ? "" : ", ") + all[k]->Name;
       if (all.size() > NamedInLine) line += ", and " + Thousands(all.size() - NamedInLine) + " more";
       // A project with no file yet has no folder for the log, so the line cannot send the user there.
@@ -212,7 +215,7 @@ public:
   TDrawingImportStatus& Status;
   TCadBridge& Bridge;
   std::string LastStep;  // empty until the first step
-  std::string NotWritten;  // why the drawing was not written back after a whole import; "" when it was
+  TDrawingImportOutcome Outcome;
   std::vector<std::string> Logged;
   std::vector<std::pair<std::string, std::map<std::string, std::size_t>>> Census;
   std::string UnreadNames;  // the drawing's layer names in a code page not read, as the census said them
@@ -228,18 +231,24 @@ std::string SquareUnits(double area) {
 // A cover's drawing order: its layers are laid over those of lower orders.
 int DrawingOrder(const TGroundEntry& entry) { return std::atoi(entry.LayerOrder.Text.c_str()); }
 
+// Whether covers of more than one drawing order name the layer.
+bool NamedByCoversOfSeveralOrders(const std::vector<TGroundEntry>& covers, const std::string& layer) {
+  std::set<int> orders;
+  for (const TGroundEntry& cover : covers)
+    if (SameText(cover.Layer.Text, layer)) orders.insert(DrawingOrder(cover));
+  return orders.size() > 1;
+}
+
 // A ground-cover entry of a role's layer ("Subcats", ...).
 std::string RoleLayer(TProject& project, const std::string& role) {
   return project.GroundCoverLayer(role);
 }
 
-// Covers with a curve number, a layer, a description and a key that the active filter lets
-// through, in ascending drawing order (the later of equal orders first, as the table is walked
-// from its end).
-std::vector<TGroundEntry> ActiveCovers(TProject& project) {
-  const TGroundList& table = project.GroundCovers();
+}  // namespace
+
+std::vector<TGroundEntry> DrawingImportCovers(const TGroundList& table, const std::string& activeKeys) {
   std::vector<std::string> filter;
-  std::string keys = project.GroundCoverKeys + ",";
+  std::string keys = activeKeys + ",";
   for (auto comma = keys.find(','); comma != std::string::npos; comma = keys.find(',')) {
     if (!Trim(keys.substr(0, comma)).empty()) filter.push_back(Trim(keys.substr(0, comma)));
     keys.erase(0, comma + 1);
@@ -259,6 +268,8 @@ std::vector<TGroundEntry> ActiveCovers(TProject& project) {
   }
   return covers;
 }
+
+namespace {
 
 // Covers of one drawing order lie beside one another, none over another: where two of them
 // overlap, the one laid last takes the ground they share. Each such overlap among the covers of
@@ -290,6 +301,9 @@ void WarnSameOrderOverlaps(TImportRun& run, const std::vector<TGroundEntry>& cov
     const TGroundEntry& winner = laidLast(a, b);
     const std::string area = SquareUnits(overlap.Area);
     if (SameText(a, b)) {
+      // A cover of another order laid over the layer takes its ground from all of these: that is
+      // what is said of it.
+      if (NamedByCoversOfSeveralOrders(covers, a)) continue;
       std::string named;
       for (const std::size_t k : which)
         if (SameText(covers[k].Layer.Text, a)) named += (named.empty() ? "" : ", ") + covers[k].FullDesc.Text;
@@ -313,12 +327,45 @@ void WarnSameOrderOverlaps(TImportRun& run, const std::vector<TGroundEntry>& cov
   run.Warn(warnings);
 }
 
+// A layer named by ticked covers of different drawing orders is laid once for each, each cover
+// over the ground of the one before: the one laid last takes its whole ground, which the others
+// never get. Each such layer that holds anything is named with its covers and the one that takes it.
+void WarnLayersOfSeveralOrders(TImportRun& run, const std::vector<TGroundEntry>& covers) {
+  std::vector<TCadBridge::TWarning> warnings;
+  std::set<std::string> named;
+  for (const TGroundEntry& cover : covers) {
+    const std::string& layer = cover.Layer.Text;
+    if (!named.insert(DxfNameKey(layer)).second || !run.HasEntities(layer) ||
+        !NamedByCoversOfSeveralOrders(covers, layer))
+      continue;
+    std::string listed;
+    const TGroundEntry* last = nullptr;
+    for (const TGroundEntry& other : covers)
+      if (SameText(other.Layer.Text, layer)) {
+        listed += (listed.empty() ? "" : ", ") + other.Code + " " + other.FullDesc.Text + " (order " +
+                  std::to_string(DrawingOrder(other)) + ")";
+        last = &other;
+      }
+    warnings.push_back({"Warning: the layer " + layer + " is named by ticked covers of different drawing orders: " +
+                            listed + ": each lays the layer's areas over the one before, so " + last->FullDesc.Text +
+                            ", laid last, takes all their ground and the others none; tick only the cover meant in "
+                            "Settings > Watershed, or give each cover its own layer",
+                        "layers are named by ticked covers of different drawing orders, the cover laid last taking "
+                        "all their ground",
+                        layer + " (" + last->FullDesc.Text + ")"});
+  }
+  run.Warn(warnings);
+}
+
 // Moves each subcatchment whose exclusions allow it to the first label that reads its number
-// (without regard to case); one without a label stays where it is. The labels are read once for
-// all nodes, as the drawing stands at this step.
-void PositionAtLabels(TProject& project, const std::vector<TCadBridge::TLabel>& labels) {
+// (without regard to case); one without a label stays where it is, and so does one held as it was
+// (its label lying in no area read). The labels are read once for all nodes, as the drawing stands
+// at this step.
+void PositionAtLabels(TProject& project, const std::vector<TCadBridge::TLabel>& labels,
+                      const std::vector<std::pair<std::string, std::string>>& held) {
   std::unordered_map<std::string, std::array<double, 2>> first;
   for (const TCadBridge::TLabel& label : labels) first.emplace(LowerCase(label.Text), label.Position);
+  for (const auto& [number, why] : held) first.erase(LowerCase(number));
   for (TNode* node : project.Nodes) {
     if (node->Type != ntSubcat || node->IsImportExcluded(imPosition)) continue;
     const auto at = first.find(LowerCase(Trim(node->Number)));
@@ -327,10 +374,12 @@ void PositionAtLabels(TProject& project, const std::vector<TCadBridge::TLabel>& 
 }
 
 // Boundaries that read the same node number (without regard to case) make one subcatchment of
-// their ground: each such number is named with its boundaries.
+// their ground: each such number is named with its boundaries. An area drawn over another of its
+// number on the same ground (a coloured map's fill of its polyline) is that area again, not named.
 void WarnSharedNumbers(TImportRun& run, const std::string& layer, const TCadBridge::TLabelling& labelling) {
   std::map<std::string, std::vector<const TCadBridge::TLabelling::TArea*>> byNumber;
-  for (const auto& area : labelling.Labelled) byNumber[LowerCase(area.Label)].push_back(&area);
+  for (const auto& area : labelling.Labelled)
+    if (area.SameGroundAs.empty()) byNumber[LowerCase(area.Label)].push_back(&area);
   for (const auto& [number, areas] : byNumber) {
     if (areas.size() < 2) continue;
     std::string named;
@@ -361,38 +410,149 @@ void WarnSoilLabels(TImportRun& run, const std::string& layer, const std::string
   run.Warn(warnings);
 }
 
-// A ticked cover whose layer the drawing lacks brings in nothing, and the ground it was drawn to
-// hold goes to the cover under it: each such layer is named with its covers, as a misspelt or
-// renamed layer would otherwise pass unseen.
-void WarnMissingCoverLayers(TImportRun& run, const std::vector<TGroundEntry>& covers) {
+// Whether the project ticks every cover of its table: its active-cover filter names none.
+bool EveryCoverTicked(const TProject& project) {
+  return Trim(project.GroundCoverKeys).find_first_not_of(", ") == std::string::npos;
+}
+
+// A ticked cover whose layer the drawing lacks, or whose layer holds nothing (an empty layer of a
+// template, the roofs drawn on another), brings in nothing, and the ground it was drawn to hold
+// goes to the cover under it: each such layer is named with its covers, as a misspelt or renamed
+// layer would otherwise pass unseen. With every cover of the table ticked (a new project's), most
+// layers are absent by design: they are listed in one line.
+void WarnCoverLayersWithNothing(TImportRun& run, const std::vector<TGroundEntry>& covers) {
   const std::vector<std::string> names = run.Bridge.LayerNames(run.Drawing);
   std::set<std::string> present;
   for (std::size_t k = 1; k < names.size(); ++k) present.insert(DxfNameKey(names[k]));
-  std::vector<std::string> missing;  // in the order the covers are laid
+  std::vector<std::string> absent, empty;  // in the order the covers are laid
   std::map<std::string, std::vector<const TGroundEntry*>> coversOf;
   for (const TGroundEntry& cover : covers) {
     const std::string& layer = cover.Layer.Text;
-    if (present.count(DxfNameKey(layer)) != 0 || run.HasEntities(layer)) continue;
+    if (run.HasEntities(layer)) continue;
     auto& named = coversOf[DxfNameKey(layer)];
-    if (named.empty()) missing.push_back(layer);
+    if (named.empty()) (present.count(DxfNameKey(layer)) != 0 ? empty : absent).push_back(layer);
     named.push_back(&cover);
   }
-  if (missing.empty()) return;
-  const std::string unread = run.Bridge.UnreadLayerNames(run.Drawing);
+  if (absent.empty() && empty.empty()) return;
+  const std::string unread = absent.empty() ? std::string() : run.Bridge.UnreadLayerNames(run.Drawing);
+  if (EveryCoverTicked(run.Project)) {
+    const auto list = [](const std::vector<std::string>& layers) {
+      std::string listed;
+      for (const std::string& layer : layers) listed += (listed.empty() ? "" : ", ") + layer;
+      return listed;
+    };
+    std::size_t count = 0;
+    for (const auto& [key, named] : coversOf) count += named.size();
+    std::string line = "Warning: every cover of the ground-cover table is ticked, and nothing of " + Thousands(count) +
+                       " of them is imported:";
+    if (!absent.empty()) line += " the drawing has no layer " + list(absent);
+    if (!absent.empty() && !empty.empty()) line += ", and";
+    if (!empty.empty()) line += std::string(" its layer") + (empty.size() == 1 ? " " : "s ") + list(empty) +
+                                (empty.size() == 1 ? " holds" : " hold") + " nothing";
+    run.Warn({{line + (unread.empty() ? std::string() : "; " + unread) +
+                   "; tick only the covers the drawing holds in Settings > Watershed",
+               {}, {}}});
+    return;
+  }
   std::vector<TCadBridge::TWarning> warnings;
-  for (const std::string& layer : missing) {
+  const auto describe = [&](const std::string& layer) {
     const auto& named = coversOf[DxfNameKey(layer)];
     std::string described;
     for (const TGroundEntry* cover : named)
       described += (described.empty() ? "" : "; ") + cover->Code + " " + cover->FullDesc.Text;
-    warnings.push_back({"Warning: the drawing has no layer " + layer + ", which the ticked cover" +
-                            (named.size() == 1 ? " " + described + " names: nothing of it"
-                                               : "s " + described + " name: nothing of them") +
-                            " is imported" + (unread.empty() ? std::string() : "; " + unread),
+    return (named.size() == 1 ? " " + described + " names: nothing of it" : "s " + described + " name: nothing of them") +
+           std::string(" is imported");
+  };
+  for (const std::string& layer : absent)
+    warnings.push_back({"Warning: the drawing has no layer " + layer + ", which the ticked cover" + describe(layer) +
+                            (unread.empty() ? std::string() : "; " + unread),
                         "layers of ticked covers are not in the drawing, so nothing of their covers is imported",
                         layer});
-  }
+  for (const std::string& layer : empty)
+    warnings.push_back({"Warning: the drawing's layer " + layer + " holds nothing, and the ticked cover" + describe(layer),
+                        "layers of ticked covers hold nothing, so nothing of their covers is imported", layer});
   run.Warn(warnings);
+}
+
+// What the import could not read of the subcatchment boundaries: the subcatchments it keeps as
+// they are, and why it deletes none it does not name ("" when it may).
+struct TUnreadBoundaries {
+  std::vector<std::pair<std::string, std::string>> Held;  // number, why
+  std::string KeepUnnamed;
+};
+
+// An area the import could not read is no evidence that its subcatchment is gone. A subcatchment
+// of sub-areas whose number only texts that label no area read (lying in none, in one not closed,
+// in one of two labels) is kept as it is; so is one whose boundary the last import took it from is
+// left out (its entity among the subcatchment's area ids). Where more areas were left out than
+// that accounts for, one of them may be any subcatchment the drawing no longer names: none is
+// deleted, each is kept and said to be. A number some area read, or one of no subcatchment with
+// sub-areas (a node placed by hand, a new number), holds nothing: there is nothing to keep.
+TUnreadBoundaries UnreadBoundaries(const TProject& project, const std::string& layer, const std::string& textLayer,
+                                   const TCadBridge::TLabelling& labelling) {
+  TUnreadBoundaries unread;
+  std::set<std::string> labelled, held;  // upper-cased numbers
+  for (const auto& area : labelling.Labelled) labelled.insert(UpperCase(Trim(area.Label)));
+  const auto keeps = [&](const TNode* node) {
+    const auto* subcat = dynamic_cast<const TSubcat*>(node);
+    return subcat != nullptr && subcat->SubAreaCount() > 0 && held.insert(UpperCase(node->Number)).second;
+  };
+  for (const std::string& label : labelling.UnusedLabels)
+    if (labelled.count(UpperCase(label)) == 0)
+      if (const TNode* node = project.FindNode(label); keeps(node))
+        unread.Held.emplace_back(node->Number, "its number " + label + " on layer " + textLayer +
+                                                   " labels no area of layer " + layer +
+                                                   " the import could read (named above)");
+  if (labelling.LeftOutIds.empty()) return unread;
+  std::unordered_map<std::string, const TNode*> byBoundary;  // the last import's boundary ids, lower-cased
+  for (const TNode* node : project.Nodes) {
+    if (node->Type != ntSubcat) continue;
+    std::istringstream ids(node->AreaID);
+    for (std::string id; ids >> id;) byBoundary.emplace(LowerCase(id), node);
+  }
+  std::vector<std::string> unmatched;
+  std::size_t accounted = held.size();
+  for (const std::string& id : labelling.LeftOutIds) {
+    const auto found = byBoundary.find(LowerCase(id));
+    if (found == byBoundary.end()) {
+      unmatched.push_back(id);
+      continue;
+    }
+    ++accounted;
+    if (labelled.count(UpperCase(found->second->Number)) == 0 && keeps(found->second))
+      unread.Held.emplace_back(found->second->Number, "its boundary EntityID " + id + " on layer " + layer +
+                                                          ", which the last import took it from, is left out (named above)");
+  }
+  if (labelling.LeftOutIds.size() <= accounted || unmatched.empty()) return unread;
+  std::string named;
+  for (std::size_t k = 0; k < unmatched.size() && k < NamedInLine; ++k) named += (k == 0 ? "" : ", ") + unmatched[k];
+  if (unmatched.size() > NamedInLine) named += ", and " + Thousands(unmatched.size() - NamedInLine) + " more";
+  unread.KeepUnnamed = std::string(unmatched.size() == 1 ? "the area EntityID " : "the areas EntityID ") + named +
+                       " on layer " + layer + (unmatched.size() == 1 ? ", left out (named above), may be its boundary"
+                                                                     : ", left out (named above), may hold its boundary");
+  return unread;
+}
+
+// Why an import that brought in nothing failed: the pieces skipped (the first of them given) or
+// the subcatchments kept, and where each is named.
+std::string NothingImported(const TImportRun& run, const std::vector<TCadBridge::TWarning>& reported) {
+  std::string first;
+  for (const TCadBridge::TWarning& line : reported)
+    if (!line.Kind.empty() && line.Kind != MadeKind && line.Kind != DeletedKind && line.Kind != KeptKind) {
+      first = line.Text.starts_with("Warning: ") ? line.Text.substr(9) : line.Text;
+      break;
+    }
+  const std::string drawing = ExtractFileName(run.Drawing);
+  std::string text = "Nothing was imported from " + drawing + ", and every subcatchment is as it was: ";
+  if (run.Outcome.Skipped > 0)
+    text += run.Outcome.Skipped == 1 ? "its one piece was skipped"
+                                     : "each of its " + Thousands(run.Outcome.Skipped) + " pieces was skipped";
+  else
+    text += "the subcatchments its pieces name are kept as they were";
+  if (!first.empty()) text += ".\r\rThe first: " + first;
+  return text + ".\r\r" +
+         (run.Project.Name.empty() ? std::string("The import's status window names each, with why.")
+                                   : "Each is named, with why, in " + run.LogName() + ".");
 }
 
 // Without one boundary to import, the import cannot go on: says what the layer holds instead.
@@ -421,6 +581,10 @@ void RequireBoundaries(TImportRun& run, const std::string& layer, const TCadBrid
 void WriteImportLog(TImportRun& run) {
   try {
     run.WriteLog();
+    if (!run.Project.Name.empty()) {
+      run.Outcome.Log = run.LogName();
+      run.Project.ImportFiles.Keep(run.Outcome.Log);
+    }
   } catch (const Exception& error) {
     run.Status.Log("Warning: the import log was not written: " + error.Message);
   }
@@ -443,7 +607,7 @@ void RunImport(TImportRun& run) {
   // Every table read whole before anything changes: a file missing or a row at fault stops the
   // import here, where the table left out would import other curve numbers and save them.
   project.CheckedGroundCovers();
-  const std::vector<TGroundEntry> covers = ActiveCovers(project);
+  const std::vector<TGroundEntry> covers = DrawingImportCovers(project.GroundCovers(), project.GroundCoverKeys);
   if (covers.empty()) throw Exception("No active ground-covers found!");
   const std::string subcats = RoleLayer(project, "Subcats");
   const std::string subcatNumbers = RoleLayer(project, "SubcatNumbers");
@@ -455,6 +619,10 @@ void RunImport(TImportRun& run) {
     landUseText = RoleLayer(project, "LandUseText");
   }
   const std::string subareas = RoleLayer(project, "Subareas");
+  // A layer read and written, or read for two roles, would be wrong whatever the import did with
+  // it: refused before anything in the drawing changes.
+  if (const std::string clash = DrawingLayerClash(project.GroundCovers(), covers, project.LandUse); !clash.empty())
+    throw Exception(clash);
   run.Status.SetMaximum(static_cast<int>(covers.size()) + 10 + (project.LandUse ? 1 : 0) +
                         (run.Flag(imHatch) ? 1 : 0) + (run.Flag(imLabel) ? 1 : 0));
 
@@ -477,7 +645,8 @@ void RunImport(TImportRun& run) {
     if (project.LandUse) layers.insert(layers.end(), {landUse, landUseText});
     run.TakeCensus(layers);
   }
-  WarnMissingCoverLayers(run, covers);
+  WarnCoverLayersWithNothing(run, covers);
+  WarnLayersOfSeveralOrders(run, covers);
 
   run.Step("Erasing results layers");
   const std::vector<std::string> results = ResultLayerNames(project);
@@ -525,11 +694,13 @@ void RunImport(TImportRun& run) {
   run.CheckLayer(subcats);
   // The boundaries' node numbers serve the cut and, later, the verification of their areas.
   std::size_t boundaryAreas = 0;
+  TUnreadBoundaries unread;
   {
     const TCadBridge::TLabelling boundaries = run.AssignLabels(subcatNumbers, subcats, "NodeNumber");
     WarnSharedNumbers(run, subcats, boundaries);
     RequireBoundaries(run, subcats, boundaries);
     boundaryAreas = boundaries.Labelled.size();
+    unread = UnreadBoundaries(project, subcats, subcatNumbers, boundaries);
   }
   run.Warn(bridge.CutByBoundaries(drawing, subcats, subareas, "NodeNumber"));
   run.Step("Cutting soil boundaries");
@@ -547,24 +718,40 @@ void RunImport(TImportRun& run) {
   const std::string table = DrawingImportTableName(project, "SubAreas");
   ClearImportTable(table);
   bridge.ExportAreas(drawing, subareas, table);
+  project.ImportFiles.Keep(table);
+  // Read, the pieces with holes become single areas on the layer, the ground they cover once.
+  bridge.JoinHoles(drawing, subareas);
 
   run.Step("Importing data");
   // The pieces skipped (each holding its subcatchment as it was) and the area that took the
   // default soil group are told where the user of the import reads.
   std::vector<TCadBridge::TWarning> reported;
+  bool imported = false;
   {
     const TImportTellScope scope([&](const std::string& text, const std::string& kind, const std::string& name) {
       reported.push_back({text, kind, name});
     });
-    ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG, project.DefaultCover,
-                                       areaFactor.SquareFeet, false, false, ExtractFileName(drawing)});
+    imported = ImportSubAreasForDrawing(project, {table, run.Flag(imPosition), project.DefaultHSG,
+                                                  project.DefaultCover, areaFactor.SquareFeet, false, false,
+                                                  ExtractFileName(drawing), unread.Held, unread.KeepUnnamed});
   }
   run.Warn(reported);
-  const auto skipped = static_cast<std::size_t>(
-      std::count_if(reported.begin(), reported.end(), [](const TCadBridge::TWarning& line) { return !line.Kind.empty(); }));
+  for (const TCadBridge::TWarning& line : reported)
+    if (line.Kind == MadeKind)
+      ++run.Outcome.Made;
+    else if (line.Kind == DeletedKind)
+      ++run.Outcome.Deleted;
+    else if (line.Kind == KeptKind)
+      ++run.Outcome.Kept;
+    else if (!line.Kind.empty())
+      ++run.Outcome.Skipped;
+  const std::size_t skipped = run.Outcome.Skipped;
+  // Every piece skipped or held, the project is as it was: an import that brought in nothing has
+  // not succeeded, whatever it warned of on the way.
+  if (!imported) throw Exception(NothingImported(run, reported));
 
   run.Step("Positioning nodes");
-  if (run.Flag(imPosLabel)) PositionAtLabels(project, bridge.LabelPositions(drawing, subcatNumbers));
+  if (run.Flag(imPosLabel)) PositionAtLabels(project, bridge.LabelPositions(drawing, subcatNumbers), unread.Held);
   project.RepositionUnplacedNodes();
 
   run.Step("Verifying subcatchment areas");
@@ -573,12 +760,13 @@ void RunImport(TImportRun& run) {
   // A subcatchment drawn as several areas (a ring touching itself, two under one number) is
   // compared with its boundaries' ground once, as a whole.
   bridge.ExportTotals(drawing, subcats, "NodeNumber", list);
+  project.ImportFiles.Keep(list);
   {
     std::vector<TCadBridge::TWarning> mismatches;
     const TImportTellScope scope([&](const std::string& text, const std::string& kind, const std::string& name) {
       mismatches.push_back({text, kind, name});
     });
-    ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false, ExtractFileName(drawing)});
+    ImportSubAreasForDrawing(project, {list, false, {}, {}, areaFactor.SquareFeet, true, false, ExtractFileName(drawing), {}, {}});
     run.Warn(mismatches);
   }
 
@@ -594,7 +782,7 @@ void RunImport(TImportRun& run) {
   try {
     CadCloseAfterImport(drawing, flags);
   } catch (const Exception& error) {
-    run.NotWritten = error.Message;
+    run.Outcome.NotWritten = error.Message;
     run.Log("Warning: the sub-areas are imported, but " + ExtractFileName(drawing) +
             " was not written, so its result layers are not in the file: " + error.Message);
   }
@@ -617,8 +805,11 @@ void RunImport(TImportRun& run) {
 
 void SetDrawingSubAreaImporter(TSubAreaImporter importer) { Importer() = std::move(importer); }
 
-void ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call) {
-  if (Importer()) return Importer()(project, call);
+bool ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call) {
+  if (Importer()) {
+    Importer()(project, call);
+    return true;
+  }
   TSubAreaImportOptions options;
   options.TakePositions = call.TakePositions;
   options.DefaultHSG = call.DefaultSoilGroup;
@@ -630,7 +821,9 @@ void ImportSubAreasForDrawing(TProject& project, const TSubAreaImportCall& call)
   options.VerifyOnly = call.VerifyOnly;
   options.NumberRequired = call.NodeNumberRequired;
   options.Drawing = call.Drawing;
-  project.ImportSubAreas(call.FileName, options);
+  options.Held = call.Held;
+  options.KeepUnnamed = call.KeepUnnamed;
+  return project.ImportSubAreas(call.FileName, options);
 }
 
 bool CanAutoImport(const TProject& project) {
@@ -644,8 +837,23 @@ std::string DrawingImportTableName(const TProject& project, const std::string& r
   return project.Path + project.Name + "~" + role + ".csv";
 }
 
+std::string TDrawingImportOutcome::Counts() const {
+  std::string text;
+  const auto add = [&](std::size_t count, const std::string& one, const std::string& many) {
+    if (count > 0) text += (text.empty() ? "" : ", ") + Thousands(count) + " " + (count == 1 ? one : many);
+  };
+  add(Made, "subcatchment made", "subcatchments made");
+  // The noun is said once, by the first count.
+  const bool named = !text.empty();
+  add(Deleted, named ? "deleted" : "subcatchment deleted", named ? "deleted" : "subcatchments deleted");
+  add(Kept, named || Deleted > 0 ? "kept as it was" : "subcatchment kept as it was",
+      named || Deleted > 0 ? "kept as they were" : "subcatchments kept as they were");
+  add(Skipped, "piece skipped", "pieces skipped");
+  return text;
+}
+
 bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawingImportStatus& status,
-                       std::string* notWritten) {
+                       TDrawingImportOutcome* outcome) {
   if (Trim(drawingFile).empty()) throw Exception("Drawing file not specified");
   TImportRun run(project, project.LocateFile(drawingFile, {}), status);
   const unsigned flags = static_cast<unsigned>(project.ImportItems.to_ulong());
@@ -662,12 +870,13 @@ bool ImportFromDrawing(TProject& project, const std::string& drawingFile, TDrawi
     throw Exception(run.LastStep.empty() ? error.Message : error.Message + "\r\rWhile " + run.LastStep,
                     error.HelpContext);
   }
-  if (notWritten != nullptr) *notWritten = run.NotWritten;
+  if (outcome != nullptr) *outcome = run.Outcome;
   return true;
 }
 
-void ImportWatershed(TProject& project, bool quiet,
-                     const std::function<std::unique_ptr<TDrawingImportStatus>()>& makeStatus) {
+TDrawingImportOutcome ImportWatershed(TProject& project, bool quiet,
+                                      const std::function<std::unique_ptr<TDrawingImportStatus>()>& makeStatus) {
+  TDrawingImportOutcome outcome;
   if (!CanAutoImport(project)) throw Exception("Not configured for auto-import or read-only");
   // The sub-areas take their curve numbers from the tables: read whole, or nothing is imported.
   project.CheckedGroundCovers();
@@ -676,16 +885,15 @@ void ImportWatershed(TProject& project, bool quiet,
     const std::string extension = LowerCase(ExtractFileExt(project.ImportAreas));
     if (extension == ".csv") {
       ImportSubAreasForDrawing(project, {project.ImportAreas, project.ImportItems.test(imPosition),
-                                         {}, {}, 0, false, true, {}});
+                                         {}, {}, 0, false, true, {}, {}, {}});
       project.RepositionUnplacedNodes();
     } else if (IsDrawingSource(project)) {
       // The drawing window may stand over the program when the import ends early: the status
       // window goes first, then the program comes to the front for what follows.
       bool completed = false;
-      std::string notWritten;
       try {
         const std::unique_ptr<TDrawingImportStatus> status = makeStatus();
-        completed = ImportFromDrawing(project, project.ImportAreas, *status, &notWritten);
+        completed = ImportFromDrawing(project, project.ImportAreas, *status, &outcome);
       } catch (const Exception&) {
         ShellServices().MainWindow->BringApplicationToFront();
         throw;
@@ -695,16 +903,21 @@ void ImportWatershed(TProject& project, bool quiet,
                                   !project.ImportItems.test(imCloseEng);
       project.DrawingLayersShown = project.DrawingLinkActive && project.ImportItems.test(imShowResults);
       // The areas are in the project whether or not the drawing took its result layers: the
-      // import is no failure, and the drawing left as it was is no success.
-      if (!notWritten.empty())
-        ShowMessageDlg("The watershed import is complete: its sub-areas are in the project.\r\r" +
+      // import is no failure, and the drawing left as it was is no success. What the import
+      // made, deleted and kept is said with its completion, with where the log names each.
+      std::string counts = outcome.Counts();
+      if (!counts.empty())
+        counts = "\r\r" + counts + (outcome.Log.empty() ? "; the import's status window names each."
+                                                         : "; each is named in " + ExtractFileName(outcome.Log) + ".");
+      if (!outcome.NotWritten.empty())
+        ShowMessageDlg("The watershed import is complete: its sub-areas are in the project." + counts + "\r\r" +
                            ExtractFileName(project.ImportAreas) +
-                           " was not written, so its result layers are not in the file:\r" + notWritten,
+                           " was not written, so its result layers are not in the file:\r" + outcome.NotWritten,
                        mtError, mbOK);
       // A cancelled import is no complete one.
       else if (!quiet && completed)
-        ShowMessageDlg("Watershed import complete!\r\rUse View|Result Layers to turn the result "
-                       "layers on and off.",
+        ShowMessageDlg("Watershed import complete!" + counts +
+                           "\r\rUse View|Result Layers to turn the result layers on and off.",
                        mtInformation, mbOK, {}, mrOk, 28, 5245);
     } else if (extension == ".apr") {
       throw Exception(UpperCase(extension) + " Area import not implemented");
@@ -719,4 +932,5 @@ void ImportWatershed(TProject& project, bool quiet,
     if (extension != ".csv") throw Exception("Unknown file extension: " + UpperCase(extension));
     project.ImportFlowSegments(project.ImportTc);
   }
+  return outcome;
 }

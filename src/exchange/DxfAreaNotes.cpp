@@ -71,9 +71,11 @@ void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::st
                          std::vector<TCadBridge::TWarning>& warnings) {
   for (const TDxfAreaFault& fault : faults) {
     const std::string named = EntityNames(fault.Entity, fault.Members);
+    const std::string ground = fault.Reason.starts_with(NotClosed)
+                                   ? std::string("it is left out")
+                                   : "its area of " + FormatArea(fault.Area) + " square drawing units is left out";
     warnings.push_back({"Warning: the " + std::string(fault.Members.empty() ? "area " : "lines and arcs ") + named + " on layer " +
-                            layer + " is no valid area (" + fault.Reason + "): its area of " + FormatArea(fault.Area) +
-                            " square drawing units is left out",
+                            layer + " is no valid area (" + fault.Reason + "): " + ground,
                         "entities on layer " + layer + " are no valid area and are left out",
                         fault.Entity.Type() + " " + named + " (" + fault.Reason + ")"});
   }

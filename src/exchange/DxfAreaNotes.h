@@ -9,6 +9,8 @@
 
 namespace DxfNotes {
 
+// How the reason of an outline that is not closed begins: such an outline encloses no ground.
+inline constexpr const char* NotClosed = "not closed";
 // The tag under which an area keeps the label its last assignment gave it, whatever the key.
 inline constexpr const char* LabelKey = "Label";
 // The key of a label's tag: "Label" when empty, a trailing "=" dropped.
@@ -20,7 +22,8 @@ std::string FormatArea(double area);
 // references, "EntityID 304/1A (block LOTS)".
 std::string EntityName(const TDxfPlaced& entity);
 std::string EntityNames(const TDxfPlaced& entity, const std::vector<TDxfPlaced>& members);
-// A warning for each entity left out as no valid area, with why and the ground it encloses.
+// A warning for each entity left out as no valid area, with why and the ground it encloses (none
+// is given for an outline that is not closed, which encloses none).
 void AppendFaultWarnings(const std::vector<TDxfAreaFault>& faults, const std::string& layer,
                          std::vector<TCadBridge::TWarning>& warnings);
 // Of entities that enclose no area themselves: a block reference that placed what its block holds

@@ -18,6 +18,8 @@ using namespace DxfNotes;
 namespace {
 
 constexpr const char* HoleTag = "HoleOf";
+// The pattern of a piece with holes written as a hatch: lines, so that the drawing under it shows.
+constexpr const char* PieceHatchPattern = "ANSI31";
 // Overlaying areas one after another in drawing order costs about the count times the points
 // that all of them hold (each step redoes all the ground taken so far): for a few areas, that is
 // how it is done. Beyond (a cover of a pond in each of a thousand lots, or a strip of grass
@@ -129,15 +131,22 @@ void SplitDxfTag(const std::string& tag, std::string& key, std::string& value) {
   value = equals == std::string::npos ? std::string() : tag.substr(equals + 1);
 }
 
-TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit)
-    : Drawing(drawing), Tolerances(DxfDrawingTolerance(drawing, metresPerUnit)) {
+TDxfAreaWork::TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit, std::shared_ptr<const TDxfPlacements>* index)
+    : Drawing(drawing), Tolerances(DxfDrawingTolerance(drawing, metresPerUnit)), Index(index) {
   Geometry.SetTolerance(Tolerances);
 }
 
 TDxfAreaWork::~TDxfAreaWork() = default;
 
 const TDxfPlacements& TDxfAreaWork::Placements() {
-  if (!References) References = std::make_unique<TDxfPlacements>(Drawing);
+  if (References && References->Current()) return *References;
+  if (References) Superseded.push_back(std::move(References));
+  if (Index != nullptr && *Index && (*Index)->Current()) {
+    References = *Index;
+  } else {
+    References = std::make_shared<const TDxfPlacements>(Drawing);
+    if (Index != nullptr) *Index = References;
+  }
   return *References;
 }
 
@@ -224,7 +233,7 @@ std::optional<std::string> TDxfAreaWork::ReadOutline(const TDxfPlaced& placed, T
     // A user who drew the last corner onto the first without closing the polyline.
     const double gap = std::hypot(ring.front().X - ring.back().X, ring.front().Y - ring.back().Y);
     if (!(gap <= Tolerances.Chord))
-      return "not closed: its ends are " + FormatArea(gap) + " drawing units apart";
+      return std::string(NotClosed) + ": its ends are " + FormatArea(gap) + " drawing units apart";
   }
   if (reach) {
     const TDxfPoint origin = Geometry.GetOrigin();
@@ -283,6 +292,9 @@ TDxfArea TDxfAreaWork::OutlineArea(const TDxfPlaced& entity) const {
 }
 
 double TDxfAreaWork::FaultArea(const TDxfPlaced& entity, const std::string& reason, const TDxfRing& ring) const {
+  // An open line (a fence, a path, a boundary left short) encloses nothing: what lies between it
+  // and the chord from its last point to its first is no ground anyone drew.
+  if (reason.starts_with(NotClosed)) return 0;
   // Too large to draw, or no outline at all.
   if (ring.empty()) return DxfExactArea(Drawing, *entity.Entity) * entity.AreaScale();
   if (ring.size() < 3) return 0;
@@ -583,13 +595,16 @@ TDxfRecord* TDxfAreaWork::WriteRings(const std::string& programLayer, const TDxf
   return outline;
 }
 
+void TDxfAreaWork::IndexHoles() {
+  if (HolesIndexed) return;
+  for (const TDxfRecord* entity : Drawing.Entities())
+    if (const std::string owner = entity->Tag(DxfTagApplication, HoleTag); !owner.empty())
+      HolesByOwner[LowerCase(owner)].push_back(entity);
+  HolesIndexed = true;
+}
+
 void TDxfAreaWork::Discard(const TDxfRecord* outline) {
-  if (!HolesIndexed) {
-    for (const TDxfRecord* entity : Drawing.Entities())
-      if (const std::string owner = entity->Tag(DxfTagApplication, HoleTag); !owner.empty())
-        HolesByOwner[LowerCase(owner)].push_back(entity);
-    HolesIndexed = true;
-  }
+  IndexHoles();
   const std::size_t first = Discarded.size();
   Discarded.push_back(outline);
   if (const auto holes = HolesByOwner.find(LowerCase(outline->Id())); holes != HolesByOwner.end())
@@ -634,6 +649,7 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
   std::vector<TDxfPlaced> bounding;
   std::vector<TDxfBox> boxes;
   std::vector<double> points;
+  std::vector<TCoverArea> kinds;
   TDxfPlaced last;
   ForEachLayerArea(
       source, &faults,
@@ -643,6 +659,7 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
         const bool whole = area.Outline && area.Area.Holes.empty();
         areas.push_back({whole ? area.Entity : TDxfPlaced{}, whole ? nullptr : Geometry.Polygon(area.Area)});
         boxes.push_back(DxfRingBox(area.Area.Outer, Tolerances.Margin));
+        kinds.push_back({area.Entity, area.Members, area.Entity.Type() == "HATCH", area.Area.Holes.empty()});
         // A sliver is no part: the union would drop it.
         points.push_back(std::abs(DxfRingArea(area.Area.Outer)) < Tolerances.Sliver ? 0 : PointCount(area.Area));
         if (!(area.Entity == last)) overlay.Count.Imported += 1 + area.Members.size();
@@ -654,14 +671,16 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
   AppendBoundingWarnings(bounding, Placements(), source, overlay.Warnings, overlay.Count.Imported, overlay.Count.LeftOut);
   TDxfBoxIndex near;
   for (const TDxfBox& box : boxes) near.Add(box);
-  std::vector<TDxfGeometry::TShapePtr> meeting;
+  std::vector<std::size_t> together;  // the areas that meet another
   for (std::size_t i = 0; i < areas.size(); ++i) {
     if (!areas[i].Shape && near.Meeting(boxes[i]).size() == 1) {
       if (points[i] > 0) parts.push_back({areas[i].Entity, nullptr});
       continue;
     }
-    meeting.push_back(areas[i].Shape ? areas[i].Shape : Geometry.Polygon(OutlineArea(areas[i].Entity)));
+    if (!areas[i].Shape) areas[i].Shape = Geometry.Polygon(OutlineArea(areas[i].Entity));
+    together.push_back(i);
   }
+  std::vector<TDxfGeometry::TShapePtr> meeting = GroundOfNestedRings(source, areas, kinds, together, overlay.Warnings);
   areas.clear();
   std::vector<TDxfGeometry::TShapePtr> united;
   if (meeting.size() <= StepwiseCount) {
@@ -673,6 +692,94 @@ std::vector<TDxfAreaWork::TCoverPart> TDxfAreaWork::CoverParts(const std::string
   }
   for (auto& shape : united) parts.push_back({TDxfPlaced{}, std::move(shape)});
   return parts;
+}
+
+std::vector<TDxfGeometry::TShapePtr> TDxfAreaWork::GroundOfNestedRings(const std::string& source,
+                                                                       std::vector<TCoverPart>& areas,
+                                                                       const std::vector<TCoverArea>& kinds,
+                                                                       const std::vector<std::size_t>& together,
+                                                                       std::vector<TCadBridge::TWarning>& warnings) {
+  // The rings: outlines of one line each (polylines, circles, chains), not hatches. Their boxes,
+  // tight, tell which may hold which.
+  std::vector<std::size_t> rings;
+  TDxfBoxIndex ringBoxes;
+  std::vector<TDxfBox> tight;
+  std::vector<double> ground;
+  for (const std::size_t i : together)
+    if (!kinds[i].Hatch && kinds[i].Plain) {
+      rings.push_back(i);
+      tight.push_back(Geometry.Box(areas[i].Shape));
+      ringBoxes.Add(tight.back());
+      ground.push_back(Geometry.Area(areas[i].Shape));
+    }
+  const auto holds = [](const TDxfBox& outer, const TDxfBox& inner) {
+    return outer.MinX <= inner.MinX && outer.MinY <= inner.MinY && outer.MaxX >= inner.MaxX && outer.MaxY >= inner.MaxY;
+  };
+  const auto name = [&](std::size_t i) { return EntityNames(kinds[i].Entity, kinds[i].Members); };
+  // A ring wholly inside others of the layer is a hole in the innermost of them when it lies in an
+  // odd number of them, and ground again in an even number (an island in a courtyard), as hatches
+  // and GIS polygons read nested rings. Rings of the same ground are one area drawn twice.
+  std::vector<bool> hole(rings.size());
+  std::vector<TDxfGeometry::TShapePtr> ringShape(rings.size());
+  for (std::size_t r = 0; r < rings.size(); ++r) ringShape[r] = areas[rings[r]].Shape;
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    std::size_t depth = 0, innermost = r;
+    for (const std::size_t s : ringBoxes.Meeting(tight[r])) {
+      if (s == r || !holds(tight[s], tight[r]) || ground[s] - ground[r] < Tolerances.Sliver ||
+          !Geometry.Covers(areas[rings[s]].Shape, areas[rings[r]].Shape))
+        continue;
+      ++depth;
+      if (innermost == r || ground[s] < ground[innermost]) innermost = s;
+    }
+    if (depth % 2 == 0) continue;
+    hole[r] = true;
+    ringShape[innermost] = Geometry.Difference(ringShape[innermost], areas[rings[r]].Shape);
+    const std::string inner = name(rings[r]), outer = name(rings[innermost]);
+    warnings.push_back({"Warning: the area " + inner + " on layer " + source + " lies wholly inside " + outer +
+                            " on the same layer: it is taken as a hole in it, as a hatch's island is, so its " +
+                            FormatArea(ground[r]) + " square drawing units are no ground of this cover; were they, "
+                            "the outer area would hold them without it",
+                        "areas on layer " + source + " lie wholly inside another area of the layer and are taken as "
+                            "holes in it",
+                        inner + " in " + outer});
+  }
+  // A hatch's island is no ground of its cover: it wins over a ring of the layer that covers it (a
+  // building hatched round its courtyard and drawn as polylines too), though not over one lying
+  // inside it, smaller, which is ground again.
+  if (!rings.empty())
+    for (const std::size_t h : together) {
+      if (!kinds[h].Hatch || kinds[h].Plain) continue;
+      for (const TDxfArea& polygon : Geometry.Areas(areas[h].Shape))
+        for (const TDxfRing& island : polygon.Holes) {
+          const auto shape = Geometry.Polygon({island, {}});
+          const double islandGround = std::abs(DxfRingArea(island));
+          for (const std::size_t r : ringBoxes.Meeting(DxfRingBox(island))) {
+            if (hole[r] || Geometry.IsEmpty(ringShape[r]) || !Geometry.InteriorsMeet(shape, ringShape[r])) continue;
+            if (islandGround - ground[r] >= Tolerances.Sliver && Geometry.Covers(shape, areas[rings[r]].Shape)) continue;
+            const double taken = Geometry.Area(Geometry.Intersection(ringShape[r], shape));
+            if (taken < Tolerances.Sliver) continue;
+            ringShape[r] = Geometry.Difference(ringShape[r], shape);
+            const std::string ring = name(rings[r]), hatch = name(h);
+            warnings.push_back({"Warning: the area " + ring + " on layer " + source + " covers an island of the hatch " +
+                                    hatch + " on the same layer: a hatch's island is no ground of its cover, so its " +
+                                    FormatArea(taken) + " square drawing units are left out of " + ring,
+                                "areas on layer " + source + " cover islands of a hatch of the layer, which are left "
+                                    "out of them",
+                                ring + " over an island of " + hatch});
+          }
+        }
+    }
+  std::vector<TDxfGeometry::TShapePtr> meeting;
+  std::size_t r = 0;
+  for (const std::size_t i : together) {
+    if (r < rings.size() && rings[r] == i) {
+      if (!hole[r] && !Geometry.IsEmpty(ringShape[r])) meeting.push_back(ringShape[r]);
+      ++r;
+      continue;
+    }
+    meeting.push_back(areas[i].Shape);
+  }
+  return meeting;
 }
 
 std::vector<TDxfArea> TDxfAreaWork::PartAreas(const TCoverPart& part) const {
@@ -976,7 +1083,11 @@ std::vector<TCadBridge::TWarning> TDxfAreaWork::CutByBoundaries(const std::strin
     const TBoundary& later = boundaries[b];
     for (const std::size_t e : near.Meeting(near.Box(b))) {
       const TBoundary& earlier = boundaries[e];
-      if (e >= b || !ShareGround(earlier.Box, later.Box) || !Geometry.InteriorsMeet(later.Shape, earlier.Shape)) continue;
+      // Areas of one number are one subcatchment whichever takes the ground they share (a
+      // coloured map's fill over its polyline): no overlap to tell.
+      if (e >= b || SameText(earlier.Label, later.Label) || !ShareGround(earlier.Box, later.Box) ||
+          !Geometry.InteriorsMeet(later.Shape, earlier.Shape))
+        continue;
       const double shared = SharedGround(earlier.Shape, later.Shape);
       if (shared == 0) continue;
       const std::string pair = earlier.Name + " (" + earlier.Label + ") and " + later.Name + " (" + later.Label + ")";
@@ -1114,6 +1225,49 @@ void TDxfAreaWork::LabelAreas(const std::string& areaLayer, const std::string& t
   }
 }
 
+std::unique_ptr<TDxfRecord> TDxfAreaWork::HatchRecord(const std::string& layer, const TDxfArea& area, int colour,
+                                                      const std::string& pattern, double scale,
+                                                      const std::vector<std::string>& tags) {
+  const bool solid = SameText(pattern, "SOLID") || pattern.empty();
+  const double spacing = 0.125 * (scale > 0 ? scale : 1);
+  std::vector<TDxfPair> pairs{{0, "HATCH"}, {100, "AcDbEntity"}, {8, WrittenLayer(layer)}};
+  if (colour >= 0) pairs.push_back({62, std::to_string(colour)});
+  pairs.insert(pairs.end(), {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+                             {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
+                             {2, solid ? "SOLID" : pattern}, {70, solid ? "1" : "0"},
+                             {71, "0"},
+                             {91, std::to_string(1 + area.Holes.size())}});
+  auto path = [&](const TDxfRing& ring, bool outer) {
+    pairs.insert(pairs.end(), {{92, outer ? "3" : "2"}, {72, "0"}, {73, "1"},
+                               {93, std::to_string(ring.size())}});
+    for (const TDxfPoint& p : ring)
+      pairs.insert(pairs.end(), {{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
+    pairs.push_back({97, "0"});
+  };
+  path(area.Outer, true);
+  for (const TDxfRing& hole : area.Holes) path(hole, false);
+  pairs.insert(pairs.end(), {{75, "0"}, {76, "1"}});
+  if (!solid) {
+    const std::vector<double> angles = HatchAngles(pattern);
+    pairs.insert(pairs.end(), {{52, "0.0"}, {41, DxfNumber(scale)}, {77, "0"},
+                               {78, std::to_string(angles.size())}});
+    for (double angle : angles) {
+      const double radians = angle * std::numbers::pi / 180;
+      pairs.insert(pairs.end(), {{53, DxfNumber(angle)}, {43, "0.0"}, {44, "0.0"},
+                                 {45, DxfNumber(-spacing * std::sin(radians))},
+                                 {46, DxfNumber(spacing * std::cos(radians))}, {79, "0"}});
+    }
+  }
+  const TDxfPoint seed = Geometry.PointOnSurface(Geometry.Polygon(area));
+  pairs.insert(pairs.end(), {{98, "1"}, {10, DxfNumber(seed.X)}, {20, DxfNumber(seed.Y)}});
+  if (!tags.empty()) {
+    RegisterTags();
+    pairs.push_back({1001, DxfTagApplication});
+    for (const std::string& tag : tags) pairs.push_back({1000, tag});
+  }
+  return NewDxfRecord("ENTITIES", std::move(pairs));
+}
+
 void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& hatchLayer,
                               const std::string& tag, const std::string& pattern, double scale,
                               int colour) {
@@ -1122,44 +1276,43 @@ void TDxfAreaWork::HatchLayer(const std::string& areaLayer, const std::string& h
   if (Drawing.IsR12()) return;
   std::string key, value;
   SplitDxfTag(tag, key, value);
-  const bool solid = SameText(pattern, "SOLID") || pattern.empty();
-  const double spacing = 0.125 * (scale > 0 ? scale : 1);
   for (const TDxfLayerArea& area : LayerAreas(areaLayer, nullptr, false)) {
     if (!SameText(area.Entity.Tag(Drawing, key), value)) continue;
-    std::vector<TDxfPair> pairs{{0, "HATCH"}, {100, "AcDbEntity"}, {8, WrittenLayer(hatchLayer)}};
-    if (colour >= 0) pairs.push_back({62, std::to_string(colour)});
-    pairs.insert(pairs.end(), {{100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
-                               {210, "0.0"}, {220, "0.0"}, {230, "1.0"},
-                               {2, solid ? "SOLID" : pattern}, {70, solid ? "1" : "0"},
-                               {71, "0"},
-                               {91, std::to_string(1 + area.Area.Holes.size())}});
-    auto path = [&](const TDxfRing& ring, bool outer) {
-      pairs.insert(pairs.end(), {{92, outer ? "3" : "2"}, {72, "0"}, {73, "1"},
-                                 {93, std::to_string(ring.size())}});
-      for (const TDxfPoint& p : ring)
-        pairs.insert(pairs.end(), {{10, DxfNumber(p.X)}, {20, DxfNumber(p.Y)}});
-      pairs.push_back({97, "0"});
-    };
-    path(area.Area.Outer, true);
-    for (const TDxfRing& hole : area.Area.Holes) path(hole, false);
-    pairs.insert(pairs.end(), {{75, "0"}, {76, "1"}});
-    if (!solid) {
-      const std::vector<double> angles = HatchAngles(pattern);
-      pairs.insert(pairs.end(), {{52, "0.0"}, {41, DxfNumber(scale)}, {77, "0"},
-                                 {78, std::to_string(angles.size())}});
-      for (double angle : angles) {
-        const double radians = angle * std::numbers::pi / 180;
-        pairs.insert(pairs.end(), {{53, DxfNumber(angle)}, {43, "0.0"}, {44, "0.0"},
-                                   {45, DxfNumber(-spacing * std::sin(radians))},
-                                   {46, DxfNumber(spacing * std::cos(radians))}, {79, "0"}});
-      }
-    }
-    const TDxfPoint seed = Geometry.PointOnSurface(Geometry.Polygon(area.Area));
-    pairs.insert(pairs.end(), {{98, "1"}, {10, DxfNumber(seed.X)}, {20, DxfNumber(seed.Y)}});
     std::vector<std::unique_ptr<TDxfRecord>> records;
-    records.push_back(NewDxfRecord("ENTITIES", std::move(pairs)));
+    records.push_back(HatchRecord(hatchLayer, area.Area, colour, pattern, scale, {}));
     Drawing.AppendEntity(std::move(records));
   }
+}
+
+void TDxfAreaWork::JoinHoles(const std::string& layer) {
+  // Releases before R2000 have no hatch entity: a piece keeps its holes as polylines tagged with it.
+  if (Drawing.IsR12()) return;
+  struct THoled {
+    const TDxfRecord* Outline;
+    TDxfArea Area;
+  };
+  std::vector<THoled> holed;
+  ForEachLayerArea(layer, nullptr, [&](TDxfLayerArea& area) {
+    if (!area.Area.Holes.empty() && area.Outline && area.Entity.Placement == nullptr)
+      holed.push_back({area.Entity.Entity, std::move(area.Area)});
+  }, nullptr, false);
+  if (holed.empty()) return;
+  // Lines a tenth of the layer's width apart over eight: seen, not a fill that hides the drawing.
+  double extents[4] = {};
+  const double scale = Extents(layer, extents) ? std::max(extents[2] - extents[0], extents[3] - extents[1]) / 10 : 1;
+  IndexHoles();
+  std::vector<const TDxfRecord*> holes;
+  for (const THoled& piece : holed) {
+    if (const auto own = HolesByOwner.find(LowerCase(piece.Outline->Id())); own != HolesByOwner.end())
+      holes.insert(holes.end(), own->second.begin(), own->second.end());
+    TDxfRecord* made = Drawing.ReplaceEntity(piece.Outline, HatchRecord(layer, piece.Area, -1, PieceHatchPattern, scale,
+                                                                        OwnTags(*piece.Outline)));
+    if (made != nullptr) made->ValidArea = true;
+  }
+  Drawing.DeleteEntities(holes);
+  // The index points at records now gone.
+  HolesByOwner.clear();
+  HolesIndexed = false;
 }
 
 void TDxfAreaWork::ForEachRow(const std::string& layer,

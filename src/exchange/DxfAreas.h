@@ -28,7 +28,8 @@ struct TDxfLayerArea {
 };
 
 // An entity (or chain) of a layer that is no usable area, why ("crossing itself", "not closed:
-// ..."), and the ground its outline encloses as drawn (square drawing units; 0 when it has none).
+// ..."), and the ground its outline encloses as drawn (square drawing units; 0 when it has none,
+// as an outline that is not closed has: the ground between a line and its chord is no one's).
 struct TDxfAreaFault {
   TDxfPlaced Entity;
   std::string Reason;
@@ -42,7 +43,10 @@ struct TDxfAreaFault {
 // drawing in), else the unit its header names, else feet.
 class TDxfAreaWork {
 public:
-  explicit TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit = 0);
+  // index, when given, is where the drawing's holder keeps its placements from one work to the
+  // next: taken while current, made again and kept there when not.
+  explicit TDxfAreaWork(TDxfDrawing& drawing, double metresPerUnit = 0,
+                        std::shared_ptr<const TDxfPlacements>* index = nullptr);
   ~TDxfAreaWork();
   const TDxfTolerance& Tolerance() const { return Tolerances; }
   // The entities of the layer by kind: those placed by block references as "LWPOLYLINE in
@@ -126,6 +130,11 @@ public:
   void ExportTotals(const std::string& layer, const std::string& key,
                     const std::function<void(const std::string& row)>& row);
 
+  // Writes each area of the layer that has holes as one hatch of its outline and holes, in place of
+  // its polylines, with the outline's id and tags: the hatch's area is the outline's less the
+  // holes', so the areas of the layer's entities add up to the ground its pieces cover. A release-12
+  // drawing, which has no hatch entity, keeps its holes as polylines tagged with their area.
+  void JoinHoles(const std::string& layer);
   // Writes an area as a closed polyline (and one polyline a hole) with the tags; its id. A ring
   // that is the outline of a circle this work read (the same points) is written as that circle.
   std::string WriteArea(const std::string& layer, const TDxfArea& area,
@@ -135,7 +144,8 @@ public:
 
   // The entities of the layer, model space's and those block references place (TDxfPlacements).
   std::vector<TDxfPlaced> EntitiesOn(const std::string& layer, bool blocks = true);
-  // The references of the drawing, followed at the first need.
+  // The references of the drawing and its entities by layer, read at the first need and again
+  // once the drawing's entities change.
   const TDxfPlacements& Placements();
 
 private:
@@ -162,6 +172,21 @@ private:
     TDxfGeometry::TShapePtr Shape;
   };
   std::vector<TCoverPart> CoverParts(const std::string& source, TCadBridge::TOverlay& overlay);
+  // What a cover's area is, for reading rings nested in one another: its entity (and a chain's
+  // other members), whether a hatch drew it, and whether it has no holes.
+  struct TCoverArea {
+    TDxfPlaced Entity;
+    std::vector<TDxfPlaced> Members;
+    bool Hatch = false;
+    bool Plain = true;
+  };
+  // The shapes of the areas that meet others (together, whose Shape is set): a ring wholly inside
+  // an odd number of other rings of the layer taken out of the innermost as its hole, and every
+  // hatch's islands out of the rings that cover them, each named in warnings.
+  std::vector<TDxfGeometry::TShapePtr> GroundOfNestedRings(const std::string& source, std::vector<TCoverPart>& areas,
+                                                           const std::vector<TCoverArea>& kinds,
+                                                           const std::vector<std::size_t>& together,
+                                                           std::vector<TCadBridge::TWarning>& warnings);
   // The labels of the layer, and what else stands on it: blank labels and block references whose
   // attributes give none (with why), block references read through (no attribute of theirs shows
   // text, and what their blocks hold stands on its own layers), and entities that are no label.
@@ -172,6 +197,9 @@ private:
     std::vector<TDxfPlaced> Others;
   };
   TLabelScan ScanLabels(const std::string& layer);
+  // Marks each labelled area of the layer whose ground is that of an earlier area of the same label
+  // (TCadBridge::TLabelling::TArea::SameGroundAs).
+  void MarkSameGround(const std::string& layer, std::vector<TCadBridge::TLabelling::TArea>& labelled);
   std::vector<TDxfArea> PartAreas(const TCoverPart& part) const;
   // The piece without the parts that cross it, as polygons.
   std::vector<TDxfArea> Difference(const TDxfArea& piece, const std::vector<TDxfGeometry::TShapePtr>& crossing) const;
@@ -199,6 +227,13 @@ private:
                          const std::vector<std::string>& tags);
   // A piece of an overlay or a cut, valid as made: its outline is not checked again when read.
   void WritePiece(const std::string& layer, const TDxfArea& area, const std::vector<std::string>& tags);
+  // A hatch of the area on the layer (the layer's written name found here), its pattern at the
+  // scale (SOLID or none: a fill), its colour index (-1: by layer), with the tags.
+  std::unique_ptr<TDxfRecord> HatchRecord(const std::string& layer, const TDxfArea& area, int colour,
+                                          const std::string& pattern, double scale,
+                                          const std::vector<std::string>& tags);
+  // Reads every hole polyline into HolesByOwner, once.
+  void IndexHoles();
   // Marks an area's polyline and its holes' for removal; RemoveDiscarded removes all marked in
   // one pass over the drawing, as an operation that replaces thousands of pieces must. Marked
   // records are removed at once when they hold as many groups as the drawing has records.
@@ -214,7 +249,10 @@ private:
 
   TDxfDrawing& Drawing;
   TDxfTolerance Tolerances;
-  std::unique_ptr<TDxfPlacements> References;
+  std::shared_ptr<const TDxfPlacements> References;
+  std::shared_ptr<const TDxfPlacements>* Index;
+  // Placements read before a change, which entities handed out still point into.
+  std::vector<std::shared_ptr<const TDxfPlacements>> Superseded;
   TDxfGeometry Geometry;
   std::vector<const TDxfRecord*> Discarded;
   std::size_t DiscardedGroups = 0;  // the groups of the records discarded

@@ -85,7 +85,8 @@ void TDxfPlaced::SetTag(TDxfDrawing& drawing, const std::string& key, const std:
 
 // ---- The references of a drawing ----
 
-TDxfPlacements::TDxfPlacements(const TDxfDrawing& drawing) : Drawing(drawing) {
+TDxfPlacements::TDxfPlacements(const TDxfDrawing& drawing)
+    : Drawing(drawing), Revision(drawing.Revision()), RecordCount(drawing.Records.size()) {
   // The blocks: each one's entities, up to its end (vertices stay with their polyline; attribute
   // definitions are what a reference's attributes are made from, not drawn).
   TBlock* block = nullptr;
@@ -104,13 +105,34 @@ TDxfPlacements::TDxfPlacements(const TDxfDrawing& drawing) : Drawing(drawing) {
       block->Members.push_back(record.get());
     }
   }
+  // The entities of model and paper space, each layer's key read once. An attribute knows its
+  // block reference from the walk that finds it beside the reference.
   std::vector<std::string> ancestors;
-  for (TDxfRecord* entity : drawing.Entities())
-    if (entity->Type() == "INSERT") Place(*entity, {}, entity->Layer(), entity->Id(), entity, ancestors);
+  const TDxfRecord* owner = nullptr;
+  for (const auto& record : drawing.Records) {
+    TDxfRecord* entity = record.get();
+    if (entity->Section != "ENTITIES") continue;
+    const std::string type = entity->Type();
+    if (type == "SECTION" || type == "ENDSEC" || type == "VERTEX" || type == "SEQEND") continue;
+    const std::string key = drawing.LayerKey(entity->Layer());
+    if (entity->GetInt(67, 0) != 0) {
+      PaperByLayer[key].push_back(entity);
+      continue;
+    }
+    const auto place = static_cast<std::uint32_t>(Model.size());
+    Model.push_back({entity, nullptr, 0, type == "ATTRIB" ? owner : nullptr});
+    ModelByLayer[key].push_back(place);
+    if (type == "INSERT") {
+      owner = entity;
+      Place(*entity, {}, entity->Layer(), entity->Id(), place, ancestors);
+    } else if (type != "ATTRIB") {
+      owner = nullptr;
+    }
+  }
 }
 
 void TDxfPlacements::Place(const TDxfRecord& reference, const TDxfTransform& outer, const std::string& layer,
-                           const std::string& id, const TDxfRecord* top, std::vector<std::string>& ancestors) {
+                           const std::string& id, std::uint32_t top, std::vector<std::string>& ancestors) {
   ++References;
   const std::string name = reference.Get(2);
   const auto refuse = [&](const std::string& why) { Faults[LowerCase(id)] = why; };
@@ -180,34 +202,40 @@ void TDxfPlacements::Place(const TDxfRecord& reference, const TDxfTransform& out
   ancestors.pop_back();
 }
 
-std::vector<TDxfPlaced> TDxfPlacements::Walk(const std::string* layer, bool blocks) const {
+std::vector<TDxfPlaced> TDxfPlacements::On(const std::string& layer, bool blocks) const {
   std::vector<TDxfPlaced> entities;
-  const std::vector<std::uint32_t>* placed = nullptr;
-  const std::string key = layer != nullptr ? DxfNameKey(*layer) : std::string();
-  if (blocks && layer != nullptr)
-    if (const auto found = ByLayer.find(key); found != ByLayer.end()) placed = &found->second;
-  std::size_t cursor = 0, next = 0;  // in placed, or in Items for every layer
-  const TDxfRecord* owner = nullptr;
-  for (TDxfRecord* entity : Drawing.Entities()) {
-    const std::string type = entity->Type();
-    if (layer == nullptr || Drawing.LayerKey(entity->Layer()) == key)
-      entities.push_back({entity, nullptr, 0, type == "ATTRIB" ? owner : nullptr});
-    if (type != "INSERT") {
-      if (type != "ATTRIB") owner = nullptr;
-      continue;
-    }
-    owner = entity;
-    if (placed != nullptr)
-      while (cursor < placed->size() && Items[(*placed)[cursor]].Top == entity) entities.push_back(Items[(*placed)[cursor++]].Placed);
-    if (blocks && layer == nullptr)
-      while (next < Items.size() && Items[next].Top == entity) entities.push_back(Items[next++].Placed);
+  const std::string key = DxfNameKey(layer);
+  static const std::vector<std::uint32_t> none;
+  const auto model = ModelByLayer.find(key);
+  const std::vector<std::uint32_t>& own = model == ModelByLayer.end() ? none : model->second;
+  const auto found = blocks ? ByLayer.find(key) : ByLayer.end();
+  const std::vector<std::uint32_t>& placed = found == ByLayer.end() ? none : found->second;
+  entities.reserve(own.size() + placed.size());
+  // In drawing order: each entity of model space, then what the reference there places.
+  std::size_t next = 0;
+  for (const std::uint32_t place : own) {
+    for (; next < placed.size() && Items[placed[next]].Top < place; ++next) entities.push_back(Items[placed[next]].Placed);
+    entities.push_back(Model[place]);
+  }
+  for (; next < placed.size(); ++next) entities.push_back(Items[placed[next]].Placed);
+  return entities;
+}
+
+std::vector<TDxfPlaced> TDxfPlacements::All() const {
+  std::vector<TDxfPlaced> entities;
+  entities.reserve(Model.size() + Items.size());
+  std::size_t next = 0;
+  for (std::uint32_t place = 0; place < Model.size(); ++place) {
+    entities.push_back(Model[place]);
+    for (; next < Items.size() && Items[next].Top == place; ++next) entities.push_back(Items[next].Placed);
   }
   return entities;
 }
 
-std::vector<TDxfPlaced> TDxfPlacements::On(const std::string& layer, bool blocks) const { return Walk(&layer, blocks); }
-
-std::vector<TDxfPlaced> TDxfPlacements::All() const { return Walk(nullptr, true); }
+std::vector<TDxfRecord*> TDxfPlacements::PaperSpaceOn(const std::string& layer) const {
+  const auto found = PaperByLayer.find(DxfNameKey(layer));
+  return found == PaperByLayer.end() ? std::vector<TDxfRecord*>{} : found->second;
+}
 
 std::vector<TDxfPlaced> TDxfPlacements::Attributes(const TDxfPlaced& reference) const {
   std::vector<TDxfPlaced> attributes;

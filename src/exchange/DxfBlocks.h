@@ -65,13 +65,20 @@ public:
   static constexpr std::size_t MaxPlaced = 1000000;
   static constexpr int MaxDepth = 32;
 
+  // Reads the drawing once: its blocks, what its references place, and every entity of model and
+  // paper space by its layer, so that a question of a layer costs what stands on it.
   explicit TDxfPlacements(const TDxfDrawing& drawing);
+  // Whether the drawing still holds the entities read (its revision and its count of records are
+  // those read): otherwise the answers are of the drawing as it was.
+  bool Current() const { return Drawing.Revision() == Revision && Drawing.Records.size() == RecordCount; }
   // The entities standing on the layer, in drawing order: those of model space, each block
   // reference followed by what it places on the layer (its attributes after that); with blocks
   // false, those of model space alone. The layer is named as the program holds names (LayerKey).
   std::vector<TDxfPlaced> On(const std::string& layer, bool blocks = true) const;
   // Every entity of model space and every one placed, on whatever layer.
   std::vector<TDxfPlaced> All() const;
+  // The entities of paper space (the layouts) on the layer, in drawing order.
+  std::vector<TDxfRecord*> PaperSpaceOn(const std::string& layer) const;
   // Why a block reference places nothing ("" when it placed what its block holds).
   std::string Fault(const TDxfPlaced& reference) const;
   // A block reference's attributes, beside it (in model space, or in its block).
@@ -91,13 +98,16 @@ private:
   };
   struct TItem {
     TDxfPlaced Placed;
-    const TDxfRecord* Top = nullptr;  // the reference of model space it stands under
+    std::uint32_t Top = 0;  // the place in Model of the reference of model space it stands under
   };
   void Place(const TDxfRecord& reference, const TDxfTransform& outer, const std::string& layer, const std::string& id,
-             const TDxfRecord* top, std::vector<std::string>& ancestors);
-  // The placed entities on the layer of model space order (or all) as On gives them.
-  std::vector<TDxfPlaced> Walk(const std::string* layer, bool blocks) const;
+             std::uint32_t top, std::vector<std::string>& ancestors);
   const TDxfDrawing& Drawing;
+  std::uint64_t Revision;
+  std::size_t RecordCount;
+  std::vector<TDxfPlaced> Model;  // the entities of model space in drawing order, an attribute with its reference
+  std::unordered_map<std::string, std::vector<std::uint32_t>> ModelByLayer;  // Model's places, by layer key
+  std::unordered_map<std::string, std::vector<TDxfRecord*>> PaperByLayer;    // by layer key
   std::unordered_map<std::string, TBlock> Blocks;  // by name in lower case
   std::vector<TItem> Items;                        // every entity placed, in drawing order
   std::unordered_map<std::string, std::vector<std::uint32_t>> ByLayer;  // Items' numbers, by their layer's key (LayerKey)

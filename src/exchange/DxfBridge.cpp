@@ -129,6 +129,7 @@ void ReadFromDisk(TOpenDrawing& drawing) {
   TDxfContentPrint read;
   TDxfDrawing parsed = TDxfDrawing::Read(drawing.Path, [&read](std::string_view bytes) { read.Add(bytes); });
   drawing.Drawing = std::move(parsed);
+  drawing.Index.reset();
   drawing.OnDisk = read;
   drawing.OnDiskIdentity = identity;
   drawing.Modified = false;
@@ -454,7 +455,7 @@ void TDxfBridge::SetLayerState(const std::string& path, const std::string& layer
 std::array<double, 4> TDxfBridge::LayerExtents(const std::string& path, const std::string& layer) {
   std::array<double, 4> extents{};
   TOpenDrawing& drawing = Open(path);
-  if (!TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).Extents(layer, extents.data())) extents = {};
+  if (!TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).Extents(layer, extents.data())) extents = {};
   return extents;
 }
 
@@ -487,7 +488,7 @@ void TDxfBridge::HighlightEntities(const std::string& path, const std::vector<st
 std::array<double, 2> TDxfBridge::LabelPosition(const std::string& path, const std::string& textLayer,
                                                 const std::string& label) {
   TOpenDrawing& drawing = Open(path);
-  const TDxfPoint point = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).LabelPosition(textLayer, label);
+  const TDxfPoint point = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).LabelPosition(textLayer, label);
   return {point.X, point.Y};
 }
 
@@ -495,7 +496,7 @@ std::vector<TCadBridge::TLabel> TDxfBridge::LabelPositions(const std::string& pa
                                                            const std::string& textLayer) {
   std::vector<TLabel> labels;
   TOpenDrawing& drawing = Open(path);
-  for (const TDxfAreaWork::TLabel& text : TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).Labels(textLayer))
+  for (const TDxfAreaWork::TLabel& text : TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).Labels(textLayer))
     labels.push_back({text.Text, {text.Position.X, text.Position.Y}});
   return labels;
 }
@@ -506,7 +507,7 @@ std::vector<TCadBridge::TInvalidPolyline> TDxfBridge::FindInvalidPolylines(const
   bool closed = false;
   std::vector<std::string> texts;
   const std::vector<std::string> ids =
-      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).FindInvalidPolylines(layer, fix, &closed, &texts);
+      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).FindInvalidPolylines(layer, fix, &closed, &texts);
   if (closed) Changed(drawing);
   std::vector<TInvalidPolyline> invalid;
   for (std::size_t i = 0; i < ids.size(); ++i) invalid.push_back({ids[i], texts[i]});
@@ -515,12 +516,14 @@ std::vector<TCadBridge::TInvalidPolyline> TDxfBridge::FindInvalidPolylines(const
 
 std::map<std::string, std::size_t> TDxfBridge::LayerCensus(const std::string& path, const std::string& layer) {
   TOpenDrawing& drawing = Open(path);
-  return TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).Census(layer);
+  return TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).Census(layer);
 }
 
 std::vector<TCadBridge::TEntityName> TDxfBridge::PaperSpaceEntities(const std::string& path, const std::string& layer) {
   std::vector<TEntityName> named;
-  for (const TDxfRecord* entity : Open(path).Drawing.PaperSpaceEntitiesOn(layer))
+  TOpenDrawing& drawing = Open(path);
+  for (const TDxfRecord* entity :
+       TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).Placements().PaperSpaceOn(layer))
     named.push_back({entity->Type(), "EntityID " + entity->Id()});
   return named;
 }
@@ -528,7 +531,7 @@ std::vector<TCadBridge::TEntityName> TDxfBridge::PaperSpaceEntities(const std::s
 TCadBridge::TLabelling TDxfBridge::AssignLabels(const std::string& path, const std::string& textLayer,
                                                 const std::string& polylineLayer, const std::string& key) {
   TOpenDrawing& drawing = Open(path);
-  TLabelling labelling = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).AssignLabels(textLayer, polylineLayer, key);
+  TLabelling labelling = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).AssignLabels(textLayer, polylineLayer, key);
   Changed(drawing);
   return labelling;
 }
@@ -536,7 +539,7 @@ TCadBridge::TLabelling TDxfBridge::AssignLabels(const std::string& path, const s
 void TDxfBridge::LabelAreas(const std::string& path, const std::string& areaLayer,
                             const std::string& textLayer, double textHeight) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).LabelAreas(areaLayer, textLayer, textHeight);
+  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).LabelAreas(areaLayer, textLayer, textHeight);
   Changed(drawing);
 }
 
@@ -572,27 +575,27 @@ void TDxfBridge::WriteTable(const std::string& csvFile,
 void TDxfBridge::ExportAreas(const std::string& path, const std::string& layer,
                              const std::string& csvFile) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork work(drawing.Drawing, drawing.MetresPerUnit);
+  TDxfAreaWork work(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index);
   WriteTable(csvFile, [&](const auto& row) { work.ExportAreas(layer, row); });
 }
 
 void TDxfBridge::ExportTotals(const std::string& path, const std::string& layer, const std::string& key,
                               const std::string& csvFile) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork work(drawing.Drawing, drawing.MetresPerUnit);
+  TDxfAreaWork work(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index);
   WriteTable(csvFile, [&](const auto& row) { work.ExportTotals(layer, key, row); });
 }
 
 std::vector<TCadBridge::TLayerOverlap> TDxfBridge::LayerOverlaps(const std::string& path,
                                                                  const std::vector<std::string>& layers) {
   TOpenDrawing& drawing = Open(path);
-  return TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).LayerOverlaps(layers);
+  return TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).LayerOverlaps(layers);
 }
 
 TCadBridge::TOverlay TDxfBridge::OverlayLayer(const std::string& path, const std::string& source,
                                               const std::string& target, const std::string& tag) {
   TOpenDrawing& drawing = Open(path);
-  TOverlay overlay = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).OverlayLayer(source, target, tag);
+  TOverlay overlay = TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).OverlayLayer(source, target, tag);
   // A cover with nothing on its layer (most of a new project's, where every cover is ticked) lays
   // nothing into the drawing: there is nothing to show again.
   if (overlay.Count.Imported > 0) Changed(drawing);
@@ -603,7 +606,7 @@ std::vector<TCadBridge::TWarning> TDxfBridge::CutByBoundaries(const std::string&
                                                                const std::string& targetLayer, const std::string& key) {
   TOpenDrawing& drawing = Open(path);
   std::vector<TWarning> warnings =
-      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).CutByBoundaries(boundaryLayer, targetLayer, key);
+      TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).CutByBoundaries(boundaryLayer, targetLayer, key);
   Changed(drawing);
   return warnings;
 }
@@ -612,6 +615,12 @@ void TDxfBridge::HatchLayer(const std::string& path, const std::string& areaLaye
                             const std::string& hatchLayer, const std::string& tag,
                             const std::string& pattern, double scale, int colour) {
   TOpenDrawing& drawing = Open(path);
-  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit).HatchLayer(areaLayer, hatchLayer, tag, pattern, scale, colour);
+  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).HatchLayer(areaLayer, hatchLayer, tag, pattern, scale, colour);
+  Changed(drawing);
+}
+
+void TDxfBridge::JoinHoles(const std::string& path, const std::string& layer) {
+  TOpenDrawing& drawing = Open(path);
+  TDxfAreaWork(drawing.Drawing, drawing.MetresPerUnit, &drawing.Index).JoinHoles(layer);
   Changed(drawing);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exchange/CadBridge.h"
+#include "exchange/DxfBlocks.h"
 #include "exchange/DxfModel.h"
 #include "platform/FileStamp.h"
 
@@ -48,6 +49,9 @@ struct TOpenDrawing {
   double MetresPerUnit = 0;  // the unit its lengths are taken in (TakeUnits); 0: the one it names
   std::set<std::string> Highlighted;    // entity ids
   std::set<std::string> FlashedLayers;  // layer names
+  // Its entities by layer and what its block references place, kept from one operation to the
+  // next while its entities stand: a question of a layer then costs what stands on the layer.
+  std::shared_ptr<const TDxfPlacements> Index;
 };
 
 // Shows the open drawings. The program installs its drawing window at start-up; without one
@@ -113,6 +117,7 @@ public:
   void HatchLayer(const std::string& path, const std::string& areaLayer, const std::string& hatchLayer,
                   const std::string& tag, const std::string& pattern, double scale,
                   int colour) override;
+  void JoinHoles(const std::string& path, const std::string& layer) override;
 
   // Writes the drawing back: refused when the file changed on disk since it was read, or when
   // the file is read-only by its mode (whoever runs the program); the file as it stood is kept

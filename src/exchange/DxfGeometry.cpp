@@ -1107,12 +1107,36 @@ TDxfBox TDxfGeometry::Box(const TShapePtr& shape, double margin) const {
           box.MaxY + Origin.Y + margin};
 }
 
+namespace {
+
+// Whether every point of the ring lies within the distance of the line through its first point and
+// the point farthest from it: an outline doubling back on itself, enclosing nothing.
+bool OnOneLine(const TDxfRing& ring, double distance) {
+  if (ring.empty()) return false;
+  const TDxfPoint& first = ring.front();
+  TDxfPoint far = first;
+  double farthest = 0;
+  for (const TDxfPoint& point : ring)
+    if (const double d = std::hypot(point.X - first.X, point.Y - first.Y); d > farthest) {
+      farthest = d;
+      far = point;
+    }
+  if (!(farthest > 0)) return true;
+  return std::all_of(ring.begin(), ring.end(), [&](const TDxfPoint& point) {
+    const double cross = (far.X - first.X) * (point.Y - first.Y) - (far.Y - first.Y) * (point.X - first.X);
+    return std::abs(cross) / farthest <= distance;
+  });
+}
+
+}  // namespace
+
 std::string TDxfGeometry::Fault(const TDxfArea& area) const {
   const TShapePtr polygon = Polygon(area);
   char* reason = GEOSisValidReason_r(Context->Handle, polygon->Geometry);
   std::string text = reason ? reason : "not checked";
   if (reason) GEOSFree_r(Context->Handle, reason);
   if (text == "Valid Geometry") return {};
+  if (OnOneLine(area.Outer, Tolerance.Chord)) return "its points lie on one line";
   if (text.find("Self-intersection") != std::string::npos) return "crossing itself";
   return text;
 }

@@ -2,6 +2,8 @@
 #include "exchange/DxfAreas.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "exchange/DxfAreaNotes.h"
 #include "exchange/DxfCodePages.h"
@@ -120,6 +122,36 @@ TDxfPoint TDxfAreaWork::LabelPosition(const std::string& layer, const std::strin
   throw Exception("Label " + label + " not found on layer " + layer);
 }
 
+void TDxfAreaWork::MarkSameGround(const std::string& layer, std::vector<TCadBridge::TLabelling::TArea>& labelled) {
+  // Only areas whose label another area reads too are compared, each read again alone.
+  std::unordered_map<std::string, std::vector<std::size_t>> byLabel;
+  for (std::size_t k = 0; k < labelled.size(); ++k) byLabel[LowerCase(labelled[k].Label)].push_back(k);
+  std::unordered_map<std::string, std::size_t> repeated;  // by the entity's id in lower case
+  for (const auto& [label, which] : byLabel)
+    if (which.size() > 1)
+      for (const std::size_t k : which) repeated.emplace(LowerCase(labelled[k].Id), k);
+  if (repeated.empty()) return;
+  std::vector<std::vector<TDxfGeometry::TShapePtr>> parts(labelled.size());
+  ForEachLayerArea(layer, nullptr, [&](TDxfLayerArea& area) {
+    if (const auto found = repeated.find(LowerCase(area.Entity.Id())); found != repeated.end())
+      parts[found->second].push_back(Geometry.Polygon(area.Area));
+  });
+  std::vector<TDxfGeometry::TShapePtr> shapes(labelled.size());
+  for (const auto& [id, k] : repeated) shapes[k] = Geometry.UnionAll(parts[k]);
+  for (const auto& [label, which] : byLabel)
+    for (std::size_t b = 1; b < which.size(); ++b)
+      for (std::size_t a = 0; a < b; ++a) {
+        const auto& earlier = labelled[which[a]];
+        if (!earlier.SameGroundAs.empty()) continue;
+        const double ground = std::max(earlier.Area, labelled[which[b]].Area);
+        if (std::abs(earlier.Area - labelled[which[b]].Area) < Tolerances.Sliver &&
+            ground - SharedGround(shapes[which[a]], shapes[which[b]]) < Tolerances.Sliver) {
+          labelled[which[b]].SameGroundAs = earlier.Id;
+          break;
+        }
+      }
+}
+
 TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
                                                   const std::string& polylineLayer,
                                                   const std::string& key) {
@@ -153,28 +185,34 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
     std::sort(inside.begin(), inside.end());
     inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
     for (const std::size_t k : inside) inArea[k] = true;
+    // Texts saying one name (a tag copied, a soil letter repeated over a large unit) name the area
+    // without doubt; only differing ones leave it in doubt.
+    const bool named = !inside.empty() && std::all_of(inside.begin(), inside.end(), [&](std::size_t k) {
+      return labels[k].Text == labels[inside.front()].Text;
+    });
     // The cut reads the label under "Label" whatever the key, so that it sees this assignment
     // and not a key's tag left by an earlier one.
-    const std::string label = inside.size() == 1 ? labels[inside.front()].Text : std::string();
+    const std::string label = named ? labels[inside.front()].Text : std::string();
     setLabel(entity->Entity, label);
     const std::size_t records = 1 + entity->Members.size();
-    if (inside.size() == 1) {
-      used[inside.front()] = true;
-      result.Labelled.push_back({entity->Entity.Id(), label, size});
+    if (named) {
+      for (const std::size_t k : inside) used[k] = true;
+      result.Labelled.push_back({entity->Entity.Id(), label, size, {}});
       areas.Imported += records;
     } else {
       areas.LeftOut += records;
+      result.LeftOutIds.push_back(entity->Entity.Id());
       std::string found;
       for (const std::size_t k : inside) found += (found.empty() ? "" : ", ") + labels[k].Text;
-      const std::string named = EntityNames(entity->Entity, entity->Members);
+      const std::string names = EntityNames(entity->Entity, entity->Members);
       areaWarnings.push_back(
-          {"Warning: the area " + named + " on layer " + polylineLayer +
+          {"Warning: the area " + names + " on layer " + polylineLayer +
                (inside.empty() ? " has no label" : " has " + std::to_string(inside.size()) + " labels (" + found + ")") +
                " on layer " + textLayer + ": its area of " + FormatArea(size) + " square drawing units is left out",
            "areas on layer " + polylineLayer +
                (inside.empty() ? " have no label on layer " : " have more than one label on layer ") + textLayer +
                " and are left out",
-           named + (inside.empty() ? "" : " (" + found + ")")});
+           names + (inside.empty() ? "" : " (" + found + ")")});
     }
     entity = nullptr;
     inside.clear();
@@ -200,7 +238,9 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   for (const TDxfAreaFault& fault : faults) {
     setLabel(fault.Entity, {});
     areas.LeftOut += 1 + fault.Members.size();
+    result.LeftOutIds.push_back(fault.Entity.Id());
   }
+  MarkSameGround(polylineLayer, result.Labelled);
   result.LeftOut = faults.size() + areaWarnings.size();
   AppendFaultWarnings(faults, polylineLayer, result.Warnings);
   result.Warnings.insert(result.Warnings.end(), areaWarnings.begin(), areaWarnings.end());
@@ -226,6 +266,7 @@ TCadBridge::TLabelling TDxfAreaWork::AssignLabels(const std::string& textLayer,
   for (std::size_t k = 0; k < labels.size(); ++k) {
     const TLabel& label = labels[k];
     (used[k] ? texts.Imported : texts.LeftOut) += label.Records;
+    if (!used[k]) result.UnusedLabels.push_back(label.Text);
     const std::string named = label.Text + " (" + EntityName(label.Entity) + ")";
     if (!inArea[k])
       result.Warnings.push_back({"Warning: the text " + named + " on layer " + textLayer + " lies in no area of layer " +

@@ -2,6 +2,7 @@
 #include "exchange/DxfModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -462,6 +463,11 @@ double DxfElevation(const TDxfRecord& entity) { return entity.GetDouble(entity.T
 
 // ---- Reading ----
 
+std::uint64_t TDxfDrawing::NextRevision() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 TDxfDrawing TDxfDrawing::Parse(std::string read, const std::string& sourceName) {
   return Parse(std::move(read), sourceName, nullptr);
 }
@@ -846,15 +852,6 @@ std::vector<TDxfRecord*> TDxfDrawing::EntitiesOn(const std::string& layer) const
   return entities;
 }
 
-std::vector<TDxfRecord*> TDxfDrawing::PaperSpaceEntitiesOn(const std::string& layer) const {
-  std::vector<TDxfRecord*> entities;
-  const std::string key = DxfNameKey(layer);
-  for (const auto& record : Records)
-    if (IsEntityRecord(*record) && record->GetInt(67, 0) != 0 && LayerKey(record->Layer()) == key)
-      entities.push_back(record.get());
-  return entities;
-}
-
 std::vector<TDxfRecord*> TDxfDrawing::Attributes(const TDxfRecord& insert) const {
   std::vector<TDxfRecord*> attributes;
   const int index = IndexOf(&insert);
@@ -877,6 +874,7 @@ std::vector<TDxfRecord*> TDxfDrawing::Vertices(const TDxfRecord& polyline) const
 }
 
 void TDxfDrawing::DeleteEntity(const TDxfRecord* entity) {
+  Revise();
   const int index = IndexOf(entity);
   if (index < 0) return;
   auto last = Records.begin() + index + 1;
@@ -888,6 +886,7 @@ void TDxfDrawing::DeleteEntity(const TDxfRecord* entity) {
 }
 
 void TDxfDrawing::DeleteEntities(const std::vector<const TDxfRecord*>& entities) {
+  Revise();
   if (entities.empty()) return;
   const std::unordered_set<const TDxfRecord*> doomed(entities.begin(), entities.end());
   std::vector<std::unique_ptr<TDxfRecord>> kept;
@@ -910,6 +909,7 @@ void TDxfDrawing::DeleteEntities(const std::vector<const TDxfRecord*>& entities)
 }
 
 TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records) {
+  Revise();
   int end = EntitiesEnd();
   const bool open = end < 0 && !Records.empty() && Records.back()->Section == "ENTITIES";
   if (open) {
@@ -940,6 +940,29 @@ TDxfRecord* TDxfDrawing::AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> r
   EntitiesEndHint = static_cast<std::size_t>(end);
   if (!UsesHandles && !IsR12()) UsesHandles = true;
   return first;
+}
+
+TDxfRecord* TDxfDrawing::ReplaceEntity(const TDxfRecord* entity, std::unique_ptr<TDxfRecord> record) {
+  Revise();
+  const int index = IndexOf(entity);
+  if (index < 0) return nullptr;
+  record->Section = "ENTITIES";
+  if (entity->OwnId == TDxfRecord::HandleId) {
+    // The handle follows the type at once, as readers expect.
+    MakeRoom(record->Pairs, 1);
+    record->Pairs.insert(1, 5, entity->Get(5));
+  }
+  record->OwnId = entity->OwnId;
+  auto last = Records.begin() + index + 1;
+  if (entity->Type() == "POLYLINE") {
+    while (last != Records.end() && (*last)->Type() == "VERTEX") ++last;
+    if (last != Records.end() && (*last)->Type() == "SEQEND") ++last;
+  }
+  TDxfRecord* made = record.get();
+  Records.erase(Records.begin() + index + 1, last);
+  Records[static_cast<std::size_t>(index)] = std::move(record);
+  made->Position = static_cast<std::uint32_t>(index);
+  return made;
 }
 
 std::string TDxfDrawing::ModelSpaceOwner() const {
@@ -1153,9 +1176,13 @@ void TDxfDrawing::RegisterApplication(const std::string& name) {
       applications.push_back(record.get());
     }
   if (applications.empty()) {
-    // Without an application table there is nothing to register in; readers of such files
-    // accept extended data as they stand.
-    return;
+    // A drawing of entities alone has no tables for its extended data to name, and readers of such
+    // files take it as it stands; one with tables names every application in its application
+    // table, which readers that hold to it refuse the file without.
+    if (SectionEnd("TABLES") < 0) return;
+    AddTable("APPID", {{0, "APPID"}, {2, "ACAD"}, {70, "0"}});
+    if (SameText(name, "ACAD")) return;
+    return RegisterApplication(name);
   }
   auto application = CopyTableEntry(*applications.front());
   application->Set(2, name);

@@ -389,6 +389,10 @@ public:
   // carry no subclass markers.
   bool IsR12() const;
   bool HasHandles() const { return UsesHandles; }
+  // A number that changes whenever the drawing's own members add, remove or replace entities (no
+  // two drawings of the process share one): the entities found under one revision, and as many
+  // records, still stand.
+  std::uint64_t Revision() const { return FRevision; }
 
   // The record of that id (Id()) in the entities section; null when there is none.
   TDxfRecord* FindEntity(const std::string& id) const;
@@ -400,8 +404,6 @@ public:
   // The model's entities on the layer the program names (Windows-1252), layers compared as
   // LayerKey compares them.
   std::vector<TDxfRecord*> EntitiesOn(const std::string& layer) const;
-  // The entities of paper space (the layouts) on the layer, as EntitiesOn finds the model's.
-  std::vector<TDxfRecord*> PaperSpaceEntitiesOn(const std::string& layer) const;
   // A block reference's ATTRIB records, up to its SEQEND.
   std::vector<TDxfRecord*> Attributes(const TDxfRecord& insert) const;
   // A polyline's VERTEX records (R12 form), up to its SEQEND.
@@ -413,6 +415,10 @@ public:
   // Appends records at the end of the entities section (one entity with its sub-records);
   // each gets a fresh handle when the drawing uses handles.
   TDxfRecord* AppendEntity(std::vector<std::unique_ptr<TDxfRecord>> records);
+  // Puts the record (an entity without a handle) in the entity's place, with its id (its handle),
+  // the entity and a POLYLINE's vertices and SEQEND removed; the record put there, or null when
+  // the entity is not the drawing's.
+  TDxfRecord* ReplaceEntity(const TDxfRecord* entity, std::unique_ptr<TDxfRecord> record);
 
   // The text of a TEXT or MTEXT entity as a reader sees it: an MTEXT's chunks (code 3) joined to
   // its code 1, its formatting codes ("\A1;", "{\fArial|b0;...}", "\P") taken out, its stacked
@@ -471,6 +477,9 @@ public:
   bool LayerExtents(const std::string& layer, double extents[4]) const;
 
 private:
+  static std::uint64_t NextRevision();
+  void Revise() { FRevision = NextRevision(); }
+  std::uint64_t FRevision = NextRevision();
   std::shared_ptr<const std::string> Bytes = std::make_shared<const std::string>();
   mutable std::size_t LayerPassCount = 0;
   // The bytes parsed; with a file, its records stand in it rather than in the bytes.

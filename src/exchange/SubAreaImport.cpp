@@ -369,7 +369,8 @@ void TSubAreaImport::Apply(TTouchedSubcats& touched) {
     const bool missing = std::any_of(named.begin(), named.end(), [](const TSubcat* subcat) { return subcat->CountMissingCN() > 0; });
     if (missing && Project.RunoffMethod != TRunoffMethod::Rational)
       for (TSubcat* subcat : named) subcat->AssignGroundCovers(Project.GroundCovers(), Project.LandUse, false);
-    Project.Changed(true, true, true);
+    // A table whose every line was skipped or held changed nothing: the project stays as saved.
+    if (touched.Any()) Project.Changed(true, true, true);
   }
   PostSummary();
 }

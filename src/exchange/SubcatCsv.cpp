@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -382,12 +383,23 @@ void TProject::ImportSubcatchments() {
   RepositionUnplacedNodes();
 }
 
-void TProject::ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options) {
+bool TProject::ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options) {
   const std::unique_ptr<TTableImport> import = CheckSubAreaImport(*this, fileName, options);
   if (!options.VerifyOnly) SetNodesModified(false);
   TTouchedSubcats touched;
+  for (const auto& [number, why] : options.Held) touched.Hold(number, why, false);
   import->Apply(touched);
-  if (touched.Any() && !options.VerifyOnly) DeleteUntouchedSubcats(*this, stSubAreas, touched);
+  if (options.VerifyOnly) return touched.Any();
+  // A subcatchment held with no line of its own would otherwise pass without a word.
+  std::set<std::string> said;
+  for (const auto& [number, why] : options.Held)
+    if (dynamic_cast<const TSubcat*>(FindNode(number)) != nullptr && said.insert(UpperCase(number)).second) {
+      const std::string kept = "Subcat " + FindNode(number)->Number + " kept as it was: " + why;
+      PostImportMessage(*this, kept);
+      ReportImport(kept, KeptKind, FindNode(number)->Number);
+    }
+  if (touched.Any()) DeleteUntouchedSubcats(*this, stSubAreas, touched, options.KeepUnnamed);
+  return touched.Any();
 }
 
 void TProject::ImportFlowSegments(const std::string& fileName) {
@@ -620,15 +632,17 @@ TSubcat& TTouchedSubcats::Create(TProject& project, const std::string& number, c
   subcat.Modified = true;
   subcat.RecordUndo(uaNodeNew, false);
   FTouched.insert(&subcat);
-  PostImportMessage(project, "Subcat " + subcat.Number + " made (" + line + ")");
+  const std::string made = "Subcat " + subcat.Number + " made (" + line + ")";
+  PostImportMessage(project, made);
+  ReportImport(made, MadeKind, subcat.Number);
   return subcat;
 }
 
-void TTouchedSubcats::Hold(const std::string& number, const std::string& where) {
-  if (!number.empty()) FHeld.try_emplace(UpperCase(number), where);
+void TTouchedSubcats::Hold(const std::string& number, const std::string& where, bool skipped) {
+  if (!number.empty()) FHeld.try_emplace(UpperCase(number), THold{where, skipped});
 }
 
-const std::string* TTouchedSubcats::HeldBy(const std::string& number) const {
+const TTouchedSubcats::THold* TTouchedSubcats::HeldBy(const std::string& number) const {
   const auto found = FHeld.find(UpperCase(number));
   return found == FHeld.end() ? nullptr : &found->second;
 }
@@ -756,7 +770,7 @@ std::string HoldText(const TProject& project, const std::vector<std::string>& nu
   return text;
 }
 
-int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched) {
+int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubcats& touched, const std::string& keep) {
   std::vector<TNode*> doomed;
   for (TNode* node : project.Nodes) {
     const auto* subcat = dynamic_cast<const TSubcat*>(node);
@@ -764,8 +778,18 @@ int DeleteUntouchedSubcats(TProject& project, uint8_t tables, const TTouchedSubc
         HoldsTableData(*subcat, tables) && !touched.HeldBy(node->Number))
       doomed.push_back(node);
   }
+  if (!keep.empty()) {
+    for (const TNode* node : doomed) {
+      const std::string kept = "Subcat " + node->Number + " kept as it was: the import does not name it, but " + keep;
+      PostImportMessage(project, kept);
+      ReportImport(kept, KeptKind, node->Number);
+    }
+    return 0;
+  }
   for (TNode* node : doomed) {
-    PostImportMessage(project, "Subcat " + node->Number + " deleted: the import does not name it");
+    const std::string deleted = "Subcat " + node->Number + " deleted: the import does not name it";
+    PostImportMessage(project, deleted);
+    ReportImport(deleted, DeletedKind, node->Number);
     node->RecordUndo(uaNodeDelete, false);
     delete node;  // it leaves its project
   }
@@ -806,13 +830,14 @@ void TSkippedLines::ApplyInOrder(TProject& project, TTouchedSubcats& touched, st
 
 bool PostIfHeld(TProject& project, const TTouchedSubcats& touched, const std::string& number, const std::string& line,
                 const std::string& lineInFile) {
-  const std::string* where = touched.HeldBy(number);
-  if (!where) return false;
+  const TTouchedSubcats::THold* held = touched.HeldBy(number);
+  if (!held) return false;
   // Held by a line of the other table, the line is named with its own table too.
   const std::string file = lineInFile.substr(std::min(line.size(), lineInFile.size()));
-  std::string named = where->ends_with(file) ? line : lineInFile;
+  std::string named = held->Skipped && !held->Where.ends_with(file) ? lineInFile : line;
   if (!named.empty()) named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
-  PostImportMessage(project, named + " not applied: " + HoldText(project, {number}) + " (" + *where + " skipped)");
+  PostImportMessage(project, named + " not applied: " + HoldText(project, {number}) + " (" + held->Where +
+                                 (held->Skipped ? " skipped)" : ")"));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileStamp.h"
 #include "project/DPoint.h"
+#include "project/ImportFiles.h"
 #include "project/Lookup.h"
 #include "project/Node.h"
 #include "project/NodeList.h"
@@ -98,6 +99,13 @@ struct TSubAreaImportOptions {
   // The drawing whose pieces the table's lines are (the drawing import writes the table): a
   // message names a line by its piece, the table being the import's own.
   std::string Drawing;
+  // Subcatchments kept exactly as they are, whatever the lines say, each with why (the drawing's
+  // area of it could not be read): none of their lines is applied, none is made or deleted, and
+  // each that exists is said to be kept.
+  std::vector<std::pair<std::string, std::string>> Held;
+  // Why no subcatchment the table leaves out can be taken as gone (areas of the drawing the import
+  // could not read, nor tie to one): each is kept as it was, and said to be; empty: each is deleted.
+  std::string KeepUnnamed;
 };
 
 class TProject : public TUnitsProject {
@@ -496,7 +504,8 @@ public:
   // Creates or updates subcatchments from the tables; a bad line is skipped and reported in the
   // message window, anything else raised. Untouched subcatchments that hold data of the table's
   // kind are deleted, each with an undo step, when the file touched any.
-  void ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options = {});
+  // Whether any subcatchment took a line of the table (or, verifying, was compared).
+  bool ImportSubAreas(const std::string& fileName, const TSubAreaImportOptions& options = {});
   void ImportFlowSegments(const std::string& fileName);
   // The exports the export set asks for when the project closes; diagramExport writes the
   // diagram picture (false: failed, shown). The tables and hydrograph files gather every event
@@ -735,6 +744,9 @@ public:
   TSizingOptions Sizing;
   TFileLock FileLock;  // the open project file's lock; none when not locked
   TFileStamp DiskStamp;  // the project file as this copy last read or saved it
+  // The side files the drawing import wrote for the changes not saved yet: a close that drops the
+  // changes removes those still as written; a save keeps them.
+  TImportFiles ImportFiles;
   double SizingMargin = 0;  // length
   double SizeStep = 0;
   double SizeMin = 0;

@@ -387,6 +387,7 @@ bool TProject::Save(bool quiet) {
       Modified = false;
       FirstChangeTime = 0;
       FSaveRefused = false;
+      ImportFiles.Forget();
       RemoveOwnBackups();
       return true;
     } catch (const Exception& error) {
@@ -505,6 +506,8 @@ bool TProject::CloseProject(bool forced) {
       if (!Save(false)) return Name.empty() ? false : KeepUnsavedChanges(false);
     } else if (answer == mrNo) {
       exports = false;
+      // An import's tables and log describe changes the project file will not hold.
+      ImportFiles.RemoveAsWritten();
     } else {
       return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runoff/GroundUtils.h"
 
@@ -15,3 +16,12 @@ bool HasCurveNumber(const TGroundEntry& entry);
 // that brings its own role rows keeps its layers beside the shipped ones); of equals the first.
 // nullptr when no row reads the role.
 const TGroundEntry* FindGroundRoleEntry(const TGroundList& list, const std::string& role);
+
+// Why the drawing import cannot take the layers the table gives its roles and the covers ticked
+// (empty when it can): a result layer ("Subareas", "SubareasText", "SubareasHatch"), which the
+// import empties and writes, given to a layer it reads or to another result; a boundary role
+// ("Subcats", "SoilGroups", "LandUse") given to a cover's layer or another role's. A label role
+// may share its own boundaries' layer (numbers drawn on the lots' layer), and covers may share one
+// among themselves. The land-use roles count only with land use. Names the layer, both rows and
+// where to mend it; "Layer ..." as the import's layer messages read.
+std::string DrawingLayerClash(const TGroundList& table, const std::vector<TGroundEntry>& covers, bool landUse);

@@ -289,6 +289,19 @@ void LeaveImportRecord(const TProject& project, const TImportKind& kind, const s
   }
 }
 
+// Unattended, what a drawing import made, deleted, kept and skipped is counted on standard error
+// with the log that names each, as the table imports count their lines.
+void TellDrawingOutcome(const TImportKind& kind, const TDrawingImportOutcome& outcome) {
+  if (outcome.Log.empty()) return;
+  const std::string counts = outcome.Counts();
+  const std::string said = kind.Operation + (counts.empty() ? std::string(": no subcatchment made, deleted or kept, no "
+                                                                          "piece skipped; its messages are in ")
+                                                            : ": " + counts + ", each named in ") +
+                           outcome.Log;
+  std::fputs((ModelTextToTerminal(said) + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
 void ShowImportFailure(const TImportKind& kind, const std::exception& error) {
   const std::string text = error.what();
   if (kind.Failure) {
@@ -334,9 +347,10 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
   // calculation that follows the import empties it (at once for an open report).
   std::optional<TImportRecordScope> record;
   if (&kind != &WatershedImport) record.emplace();
+  TDrawingImportOutcome outcome;
   try {
     if (&kind == &WatershedImport)
-      RunWatershedImport(this, *project, quiet);
+      outcome = RunWatershedImport(this, *project, quiet);
     else
       kind.Run(*project, file);
   } catch (const std::exception& error) {
@@ -345,6 +359,7 @@ void TMainForm::RunImport(TProject* project, const TImportKind& kind, const std:
     return;
   }
   if (record) LeaveImportRecord(*project, kind, file, *record, {}, Unattended);
+  if (Unattended) TellDrawingOutcome(kind, outcome);
   ActivateProject(project);
   FitView(project->GetExtents(true));
   project->AutoCalculate();

@@ -25,6 +25,7 @@
 #include "exchange/DrawingLink.h"
 #include "exchange/DxfBridge.h"
 #include "exchange/DxfGeometry.h"
+#include "exchange/DxfPaths.h"
 #include "exchange/DxfReads.h"
 #include "platform/EndSignals.h"
 #include "platform/MessageDialog.h"
@@ -42,6 +43,7 @@ class TRecordingStatus : public TDrawingImportStatus {
 public:
   bool Step(const std::string& message) override {
     Steps.push_back(message);
+    if (!FailAt.empty() && message.rfind(FailAt, 0) == 0) throw Exception("The step failed");
     return !CancelAt.empty() && message.rfind(CancelAt, 0) == 0;
   }
   void SetMaximum(int steps) override { Maximum = steps; }
@@ -53,6 +55,7 @@ public:
   std::string LastMessage() const override { return Steps.empty() ? "" : Steps.back(); }
   std::vector<std::string> Steps, Logged;
   std::string CancelAt;
+  std::string FailAt;  // the step that starts with it fails
   std::vector<std::string>* KeepLog = nullptr;  // outlives the status, which the import ends
   int Maximum = 0;
   bool Finished = false;
@@ -183,6 +186,25 @@ std::vector<std::string> CheckedCensus(const std::vector<std::string>& logged, c
   return rest;
 }
 
+// The lines the import logs with, before them, the warning of each ticked cover (grass, laid
+// first, then pavement) whose layer the drawing has but holds nothing on, worked out from the
+// file's groups: what the import says once it has looked at every layer, after what reading the
+// drawing found (an end without its EOF mark, entities in paper space).
+std::vector<std::string> WithEmptyCoverLayers(const std::string& drawing, std::vector<std::string> logged) {
+  const auto counts = EntitiesByLayer(drawing);
+  const TDxfDrawing parsed = TDxfDrawing::Parse(drawing, "expected");
+  std::size_t at = 0;
+  while (at < logged.size() && (logged[at].find(" has no EOF mark") != std::string::npos ||
+                                logged[at].find(" in paper space, a layout,") != std::string::npos))
+    ++at;
+  for (const auto& [layer, cover] : {std::pair{"COVER-GRASS", "90 Grass"}, {"COVER-PAVEMENT", "91 Pavement"}})
+    if (counts.count(layer) == 0 && parsed.FindLayer(layer) != nullptr)
+      logged.insert(logged.begin() + static_cast<std::ptrdiff_t>(at++),
+                    std::string("Warning: the drawing's layer ") + layer + " holds nothing, and the ticked cover " +
+                        cover + " names: nothing of it is imported");
+  return logged;
+}
+
 // Every length unit a drawing header may name ($INSUNITS), by its definition in metres: the
 // international inch (0.0254 m), foot, yard and mile; the metric units; the astronomical unit,
 // light year (Julian years of light) and parsec; the US survey foot of 1200/3937 m and its inch,
@@ -260,8 +282,9 @@ protected:
     TRecordingStatus status;
     std::map<std::string, double> areas;
     const auto error = RaisedException([&] { areas = ImportDrawing(c.Drawing, status); });
+    const bool layersLookedAt = std::count(status.Steps.begin(), status.Steps.end(), "Erasing results layers") > 0;
     if (!c.Error.empty()) {
-      EXPECT_EQ(status.Logged, c.Logged);
+      EXPECT_EQ(status.Logged, layersLookedAt ? WithEmptyCoverLayers(c.Drawing, c.Logged) : c.Logged);
       ASSERT_TRUE(error);
       EXPECT_NE(error->Message.find(c.Error), std::string::npos) << error->Message;
       return;
@@ -270,7 +293,7 @@ protected:
       ADD_FAILURE() << (error ? error->Message : "no table");
       return;
     }
-    EXPECT_EQ(CheckedCensus(status.Logged, c.Drawing), c.Logged);
+    EXPECT_EQ(CheckedCensus(status.Logged, c.Drawing), WithEmptyCoverLayers(c.Drawing, c.Logged));
     EXPECT_EQ(areas.size(), c.Expected.size());
     for (const auto& [key, area] : c.Expected)
       if (areas.count(key) == 0)
@@ -405,7 +428,10 @@ TEST_F(DrawingImportTest, DrawingsAsOtherWritersWriteThemImportEndToEnd) {
       return status;
     });
     ASSERT_TRUE(made);
-    EXPECT_EQ(CheckedCensus(logged, c.Bytes), std::vector<std::string>{Counted(2, 0)});
+    // The first import makes the subcatchments, which the others import into again.
+    std::vector<std::string> expected{Counted(2, 0)};
+    if (&c == &cases[0]) expected.insert(expected.begin(), "2 subcatchments made: 1S, 2S; each is named in Site~Import.log");
+    EXPECT_EQ(CheckedCensus(logged, c.Bytes), expected);
     for (const char* number : {"1S", "2S"}) {
       const auto* subcat = dynamic_cast<const TSubcat*>(Project.FindNode(number));
       ASSERT_NE(subcat, nullptr) << number;
@@ -750,7 +776,7 @@ TEST_F(DrawingImportTest, AnImportThatDidNotFinishIsWrittenOnlyOnAYesToAQuestion
   Project.ImportItems.reset(imCloseFile);
   struct TCase {
     const char* Name;
-    std::vector<std::string> Imports;  // where each is cancelled; "" run whole
+    std::vector<std::string> Imports;  // where each is cancelled, or, after "!", fails; "" run whole
     int Answer;                        // to the question; mrNone: nobody answers
     bool Asked, Written;
   };
@@ -758,17 +784,20 @@ TEST_F(DrawingImportTest, AnImportThatDidNotFinishIsWrittenOnlyOnAYesToAQuestion
       {"whole, then cancelled, nobody answers", {"", "Overlaying"}, mrNone, true, false},
       {"whole, then cancelled, Yes", {"", "Overlaying"}, mrYes, true, true},
       {"cancelled, then whole", {"Overlaying", ""}, mrNone, false, true},
+      {"whole, then failed, nobody answers", {"", "!Cutting soil"}, mrNone, true, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ResetCadBridge();
     WriteTestFile(path, drawing);
     std::filesystem::remove(path + ".bak");
-    for (const std::string& cancelAt : c.Imports)
-      ImportWatershed(Project, true, [&]() -> std::unique_ptr<TDrawingImportStatus> {
-        auto status = std::make_unique<TRecordingStatus>();
-        status->CancelAt = cancelAt;
-        return status;
+    for (const std::string& stop : c.Imports)
+      RaisedMessage([&] {
+        ImportWatershed(Project, true, [&]() -> std::unique_ptr<TDrawingImportStatus> {
+          auto status = std::make_unique<TRecordingStatus>();
+          (stop.starts_with("!") ? status->FailAt : status->CancelAt) = stop.substr(stop.starts_with("!") ? 1 : 0);
+          return status;
+        });
       });
     ASSERT_TRUE(Project.DrawingLinkActive);
     Dialogs.Requests.clear();
@@ -778,7 +807,8 @@ TEST_F(DrawingImportTest, AnImportThatDidNotFinishIsWrittenOnlyOnAYesToAQuestion
     if (c.Asked) {
       const std::string& asked = Dialogs.Requests[0].Text;
       EXPECT_EQ(asked.rfind("Save changes to ", 0), 0u) << asked;
-      EXPECT_NE(asked.find("Site.dxf?\rThe last import into it was cancelled: saving writes what it left half done."),
+      const std::string ended = c.Imports.back().starts_with("!") ? "failed" : "was cancelled";
+      EXPECT_NE(asked.find("Site.dxf?\rThe last import into it " + ended + ": saving writes what it left half done."),
                 std::string::npos) << asked;
       EXPECT_EQ(Dialogs.Requests[0].DefaultButton, mrNo);
     }
@@ -787,6 +817,30 @@ TEST_F(DrawingImportTest, AnImportThatDidNotFinishIsWrittenOnlyOnAYesToAQuestion
     EXPECT_EQ(ReadTestFile(path).find("GroundCover=Pavement") != std::string::npos, c.Imports.back().empty());
   }
   UninstallDrawingLink();
+}
+
+// A drawing that cannot be written back (read-only here) takes nothing from the areas the import
+// brought in: the import stands, and says, on screen and in its log, that the drawing was not
+// written and why; the drawing is as it was.
+TEST_F(DrawingImportTest, ADrawingThatCannotBeWrittenBackIsSaidNotWritten) {
+  const std::string path = Folder.Path + "Site.dxf", drawing = ReadTestFile(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  ImportWatershed(Project, true, [&] { return std::make_unique<TRecordingStatus>(); });
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(Calls.size(), 2u) << "the areas imported";
+  ASSERT_EQ(Dialogs.Requests.size(), 1u) << Dialogs.Texts();
+  const TMessageDialogRequest& said = Dialogs.Requests[0];
+  EXPECT_EQ(said.Kind, mtError);
+  EXPECT_EQ(said.Text.rfind("The watershed import is complete: its sub-areas are in the project.", 0), 0u) << said.Text;
+  EXPECT_NE(said.Text.find("Site.dxf was not written, so its result layers are not in the file:\rCannot write file"),
+            std::string::npos) << said.Text;
+  EXPECT_NE(said.Text.find("the drawing is read-only"), std::string::npos) << said.Text;
+  EXPECT_NE(ReadTestFile(Folder.Path + "Site~Import.log")
+                .find("Warning: the sub-areas are imported, but Site.dxf was not written, so its result layers are not in "
+                      "the file: Cannot write file"),
+            std::string::npos);
+  EXPECT_TRUE(ReadTestFile(path) == drawing);
 }
 
 TEST_F(DrawingImportTest, TheAutomaticImportChecksItsSettings) {
@@ -978,7 +1032,7 @@ TEST_F(DrawingImportTest, EveryBoundaryIsImportedOrLeftOutSayingWhy) {
                    Label2),
        Lot2LeftOut,
        {"Warning: the area EntityID 201 on layer SUBCATS is no valid area (not closed: its ends are 100.00 "
-        "drawing units apart): its area of 10000.00 square drawing units is left out",
+        "drawing units apart): it is left out",
         Label2InNoArea, Counted(1, 1)}},
       // Its arc bites a half disc of radius 50 out of 2S, which stays outside every subcatchment.
       {"a boundary with an arc not flagged closed whose ends meet within the tolerance",
@@ -1195,14 +1249,20 @@ TEST_F(DrawingImportTest, ALotGridWithAPondInEveryLotKeepsEachLotsGround) {
         EXPECT_NEAR(areas.at(key), area, 1e-6) << key;
     EXPECT_EQ(CheckedCensus(status.Logged, drawing), std::vector<std::string>{Counted(side * side - 1, 0)});
     if (!c.Round) continue;
-    // Cut near each boundary, the grass of each lot with its boundary keeps the circle as its hole
-    // (the last lot's, in none, may come back from an overlay as chords).
+    // Cut near each boundary, the grass of each lot with its boundary keeps the circle as its hole,
+    // the grass written as one hatch of its outline and the circle's chords (the last lot's, in
+    // none, may come back from an overlay as other chords).
     const TDxfDrawing saved = TDxfDrawing::Parse(ReadTestFile(Folder.Path + "Site.dxf"), "saved");
+    const std::size_t circleChords = DxfCircleRing({0, 0}, 8, Chord).size();
     int ponds = 0, holes = 0;
     for (const TDxfRecord* piece : saved.EntitiesOn("SUBAREAS")) {
-      if (piece->Type() != "CIRCLE") continue;
-      ponds += piece->Tag(DxfTagApplication, "GroundCover") == "Pavement";
-      holes += !piece->Tag(DxfTagApplication, "HoleOf").empty();
+      if (piece->Type() == "CIRCLE") ponds += piece->Tag(DxfTagApplication, "GroundCover") == "Pavement";
+      if (piece->Type() != "HATCH") continue;
+      std::vector<TDxfArea> areas;
+      std::string why;
+      ASSERT_TRUE(DxfHatchAreas(*piece, {}, areas, why)) << why;
+      for (const TDxfArea& area : areas)
+        for (const TDxfRing& hole : area.Holes) holes += hole.size() == circleChords;
     }
     EXPECT_EQ(ponds, side * side);
     if (side == 24) {
@@ -1237,10 +1297,10 @@ TEST_F(DrawingImportTest, AnIslandDrawnAfterAnImportKeepsItsGroundAtTheNext) {
   EXPECT_NEAR(areas.at("3S Grass A"), 200, 1e-6);
   EXPECT_NEAR(areas.at("3S Grass B"), 200, 1e-6);
   EXPECT_NEAR(areas.at(" Grass A"), 4800, 1e-6);
-  const std::vector<std::string> logged = CheckedCensus(second.Logged, drawing);
-  ASSERT_EQ(logged.size(), 2u);
-  EXPECT_EQ(logged[1], Counted(2, 1));
-  EXPECT_NE(logged[0].find("EntityID 200 on layer SUBCATS has 2 labels (1S, 3S)"), std::string::npos);
+  EXPECT_EQ(CheckedCensus(second.Logged, drawing),
+            WithEmptyCoverLayers(drawing, {"Warning: the area EntityID 200 on layer SUBCATS has 2 labels (1S, 3S) on layer "
+                                           "SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out",
+                                           Counted(2, 1)}));
 }
 
 }  // namespace
@@ -1769,11 +1829,12 @@ TEST_F(DrawingImportTest, StrayLabelsAreToldInOneLineAndEachIsNamedInTheLog) {
   TRecordingStatus status;
   ImportDrawing(DrawingWith(Lot1 + Lot2 + Label2 + strays), status);
   const std::vector<std::string> logged = CheckedCensus(status.Logged, DrawingWith(Lot1 + Lot2 + Label2 + strays));
-  EXPECT_EQ(logged, (std::vector<std::string>{
-                        "Warning: 12 texts on layer SUBCAT-NUMBERS lie in no area of layer SUBCATS and label none: N0 "
-                        "(EntityID 400), N1 (EntityID 401), N2 (EntityID 402), N3 (EntityID 403), N4 (EntityID 404), and 7 "
-                        "more; each is named in Site~Import.log",
-                        Counted(2, 0)}));
+  EXPECT_EQ(logged, WithEmptyCoverLayers(
+                        DrawingWith(Lot1 + Lot2 + Label2 + strays),
+                        {"Warning: 12 texts on layer SUBCAT-NUMBERS lie in no area of layer SUBCATS and label none: N0 "
+                         "(EntityID 400), N1 (EntityID 401), N2 (EntityID 402), N3 (EntityID 403), N4 (EntityID 404), and 7 "
+                         "more; each is named in Site~Import.log",
+                         Counted(2, 0)}));
   const std::string log = ReadTestFile(DrawingImportLogName(Project));
   EXPECT_EQ(log.rfind("The watershed import of " + Project.LocateFile(Project.ImportAreas, {}) + ":\r\nOpening Site.dxf\r\n", 0),
             0u)

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ImportTestSupport.h"
+#include "SiteImportSupport.h"
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
@@ -32,126 +32,11 @@
 
 namespace {
 
-// The covers the user ticks in the watershed setup, as the shipped table describes them, with
-// their TR-55 curve numbers (Table 2-2a and 2-2c, 2nd ed. 1986) for soil groups B and C.
-struct TCover {
-  const char* Code;
-  const char* Description;
-  double B, C;
-};
-const TCover Lawn{"3", "Open space (lawns, parks, golf courses, cemeteries), Good (grass cover > 75%)", 61, 74};
-const TCover Paved{"4", "Impervious (paved parking lots, roofs, driveways)", 98, 98};
-const TCover Street{"5", "Streets and roads, Paved; curbs and storm sewers", 98, 98};
-const TCover Woods{"65", "Woods, Good", 55, 70};
-
-// The layers the shipped table names, with no layer set ("x-" reads "-").
-const char* const SubcatLayer = "-Subcats";
-const char* const NumberLayer = "-SubcatNumbers";
-const char* const SoilLayer = "-SoilGroups";
-const char* const LetterLayer = "-SoilGroupLetters";
-const char* const LawnLayer = "-OpenSpace";
-const char* const PavedLayer = "-Impervious";
-const char* const StreetLayer = "-Streets";
-const char* const WoodsLayer = "-Woods";
-
-std::string Hex(int value) {
-  std::ostringstream text;
-  text << std::hex << std::uppercase << value;
-  return text.str();
-}
-
-using TPoint = std::array<double, 2>;
-using TRing = std::vector<TPoint>;
-
-// A drawing of release 2000 in feet, written entity by entity as a drawing program writes it.
-class TSitePlan {
-public:
-  void Polyline(const std::string& layer, const TRing& ring) {
-    Groups("LWPOLYLINE", layer, "AcDbPolyline", Vertices(ring));
-  }
-  // A closed polyline whose side from each vertex to the next bends by its bulge (0: straight).
-  void BulgedPolyline(const std::string& layer, const TRing& ring, const std::vector<double>& bulges) {
-    std::vector<std::pair<int, std::string>> groups{{90, std::to_string(ring.size())}, {70, "1"}};
-    for (std::size_t k = 0; k < ring.size(); ++k) {
-      groups.insert(groups.end(), {{10, DxfNumber(ring[k][0])}, {20, DxfNumber(ring[k][1])}});
-      if (bulges[k] != 0) groups.emplace_back(42, DxfNumber(bulges[k]));
-    }
-    Groups("LWPOLYLINE", layer, "AcDbPolyline", groups);
-  }
-  void Circle(const std::string& layer, double x, double y, double radius) {
-    Groups("CIRCLE", layer, "AcDbCircle", {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, DxfNumber(radius)}});
-  }
-  void Text(const std::string& layer, double x, double y, const std::string& text) {
-    Groups("TEXT", layer, "AcDbText",
-           {{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0.0"}, {40, "4.0"}, {1, text}, {100, "AcDbText"}});
-  }
-  // A solid hatch of an outer path and its islands, each a polyline path.
-  void Hatch(const std::string& layer, const TRing& outer, const std::vector<TRing>& islands = {}) {
-    std::vector<std::pair<int, std::string>> groups{{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {210, "0.0"},
-                                                    {220, "0.0"}, {230, "1.0"}, {2, "SOLID"}, {70, "1"},
-                                                    {71, "0"}, {91, std::to_string(1 + islands.size())}};
-    const auto path = [&](const TRing& ring, bool isOuter) {
-      groups.insert(groups.end(), {{92, isOuter ? "3" : "2"}, {72, "0"}, {73, "1"}, {93, std::to_string(ring.size())}});
-      for (const auto& [x, y] : ring) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
-      groups.emplace_back(97, "0");
-    };
-    path(outer, true);
-    for (const TRing& island : islands) path(island, false);
-    groups.insert(groups.end(), {{75, "1"}, {76, "1"}, {98, "1"}, {10, DxfNumber(outer[0][0] + 1)},
-                                 {20, DxfNumber(outer[0][1] + 1)}});
-    Groups("HATCH", layer, "AcDbHatch", groups);
-  }
-  // The handle the next entity takes, as written.
-  std::string NextHandle() const { return Hex(Handle); }
-
-  // The whole file: header, the layer table holding every layer drawn on, the entities.
-  std::string Text() const {
-    std::ostringstream text;
-    const auto group = [&](int code, const std::string& value) { text << std::setw(3) << code << "\r\n" << value << "\r\n"; };
-    for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
-             {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"}, {70, "2"},
-             {9, "$HANDSEED"}, {5, "FFFF"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
-             {5, "2"}, {100, "AcDbSymbolTable"}, {70, std::to_string(Layers.size() + 1)}})
-      group(code, value);
-    int handle = 0x20;
-    std::vector<std::string> layers{"0"};
-    layers.insert(layers.end(), Layers.begin(), Layers.end());
-    for (const std::string& layer : layers) {
-      for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
-               {0, "LAYER"}, {5, Hex(handle++)}, {330, "2"}, {100, "AcDbSymbolTableRecord"},
-               {100, "AcDbLayerTableRecord"}, {2, layer}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}})
-        group(code, value);
-    }
-    for (const auto& [code, value] : std::vector<std::pair<int, std::string>>{
-             {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}})
-      group(code, value);
-    text << Entities;
-    group(0, "ENDSEC");
-    group(0, "EOF");
-    return text.str();
-  }
-
-private:
-  static std::vector<std::pair<int, std::string>> Vertices(const TRing& ring) {
-    std::vector<std::pair<int, std::string>> groups{{90, std::to_string(ring.size())}, {70, "1"}};
-    for (const auto& [x, y] : ring) groups.insert(groups.end(), {{10, DxfNumber(x)}, {20, DxfNumber(y)}});
-    return groups;
-  }
-  void Groups(const std::string& type, const std::string& layer, const std::string& subclass,
-              const std::vector<std::pair<int, std::string>>& groups) {
-    if (std::find(Layers.begin(), Layers.end(), layer) == Layers.end()) Layers.push_back(layer);
-    std::ostringstream text;
-    text << "  0\r\n" << type << "\r\n  5\r\n" << Hex(Handle++) << "\r\n100\r\nAcDbEntity\r\n  8\r\n" << layer
-         << "\r\n100\r\n" << subclass << "\r\n";
-    for (const auto& [code, value] : groups) text << std::setw(3) << code << "\r\n" << value << "\r\n";
-    Entities += text.str();
-  }
-  std::vector<std::string> Layers;
-  std::string Entities;
-  int Handle = 0x100;
-};
-
-TRing Box(double x1, double y1, double x2, double y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+using SitePlans::Box;
+using SitePlans::TPoint;
+using SitePlans::TRing;
+using SitePlans::TSitePlan;
+using namespace SiteImports;
 
 // What the site is drawn with; each case leaves out or adds a part.
 struct TSiteParts {
@@ -190,7 +75,6 @@ std::string SiteDrawing(const TSiteParts& parts, std::string* woodsId = nullptr,
 }
 
 // Square feet by cover and soil group, as worked out from the plan above.
-using TCoverAreas = std::map<std::pair<const TCover*, char>, double>;
 const std::map<std::string, TCoverAreas> SiteAreas{
     // 1S, soil B (15,000): street 150 x 10, parking 50 x 60 less its island 10 x 20, lawn the rest.
     // Soil C (15,000): the roof 60 x 50, lawn the rest.
@@ -214,59 +98,8 @@ double CompositeCN(const TCoverAreas& areas) {
   return weighted / total;
 }
 
-// Records the import's steps and what it logs, as the status window shows them.
-class TSiteStatus : public TDrawingImportStatus {
-public:
-  explicit TSiteStatus(std::vector<std::string>& log) : Log_(log) {}
-  bool Step(const std::string& message) override {
-    Log_.push_back(message);
-    return false;
-  }
-  void Log(const std::string& message) override { Log_.push_back(message); }
-
-private:
-  std::vector<std::string>& Log_;
-};
-
-class DrawingSiteTest : public ImportTest {
+class DrawingSiteTest : public TSiteImportTest {
 protected:
-  DrawingSiteTest() : Window(Messages) {
-    ResetCadBridge();
-    SetDrawingLinkPause([](int) {});
-  }
-  ~DrawingSiteTest() override {
-    SetDrawingLinkPause(nullptr);
-    ResetCadBridge();
-  }
-
-  // A new project beside the drawing, set up as the watershed setup sets it: the drawing as its
-  // area source, nodes placed at their labels, the drawing closed and saved after the import,
-  // and the covers of the site ticked. Its ground-cover table and role layers are the shipped
-  // ones.
-  TProject& NewProject(const std::string& drawing) {
-    Write("Site.dxf", drawing);
-    auto project = std::make_unique<TProject>();
-    EXPECT_TRUE(project->OpenProject(Folder.Path + "Site.pxp", true)) << Shown();
-    project->ImportAreas = "Site.dxf";
-    project->ImportItems.set(imArea).set(imPosition).set(imPosLabel).set(imCloseFile).set(imSaveChanges);
-    project->GroundCoverKeys = std::string(Lawn.Code) + "," + Paved.Code + "," + Street.Code + "," + Woods.Code + ",";
-    Projects.push_back(std::move(project));
-    return *Projects.back();
-  }
-
-  // The import as Import Now runs it, quiet: the lines its status window shows.
-  std::vector<std::string> Import(TProject& project) {
-    std::vector<std::string> log;
-    ImportWatershed(project, true, [&] { return std::make_unique<TSiteStatus>(log); });
-    return log;
-  }
-
-  static std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-  }
-
   // Every subcatchment of the site is made and takes the composite CN of its ground.
   void ExpectEverySubcatTakesItsSitesCN(const TProject& project, const std::vector<std::string>& log) const {
     ASSERT_EQ(ImportedAreas(project).size(), SiteAreas.size()) << Lines(log) << Lines(Messages.Texts());
@@ -276,32 +109,6 @@ protected:
       EXPECT_NEAR(subcat->GetAreaTotals().Total.UnroundedCN, CompositeCN(expected), 1e-9) << number;
     }
   }
-
-  // The project's sub-areas summed by cover and soil, for each subcatchment.
-  static std::map<std::string, TCoverAreas> ImportedAreas(const TProject& project) {
-    std::map<std::string, TCoverAreas> imported;
-    for (const TNode* node : project.Nodes) {
-      const auto* subcat = dynamic_cast<const TSubcat*>(node);
-      if (subcat == nullptr) continue;
-      for (int i = 0; i < subcat->SubAreaCount(); ++i) {
-        const TSubArea& piece = subcat->GetSubArea(i);
-        const TCover* cover = nullptr;
-        for (const TCover* known : {&Lawn, &Paved, &Street, &Woods})
-          if (piece.Desc.rfind(std::string(known->Description) + ", HSG ", 0) == 0) cover = known;
-        EXPECT_NE(cover, nullptr) << piece.Desc;
-        if (cover == nullptr) continue;
-        const char soil = piece.Desc.back();
-        imported[subcat->Number][{cover, soil}] += piece.Area;
-        // Each piece's curve number is TR-55's for its cover and soil.
-        EXPECT_EQ(piece.CN, soil == 'B' ? cover->B : cover->C) << piece.Desc;
-      }
-    }
-    return imported;
-  }
-
-  TRecordingMesgWindow Messages;
-  TMesgWindowScope Window;
-  std::vector<std::unique_ptr<TProject>> Projects;
 };
 
 // A square foot in 100,000: the pieces are cut from polygons whose corners are whole feet.
@@ -385,6 +192,39 @@ TEST_F(DrawingSiteTest, CoversSharingALayerAreNamedAndTheOneHighestInTheTableTak
     }
   }
   EXPECT_NEAR(poorB, 10700, AreaTolerance);
+}
+
+// A cover with nothing on its layer costs the import next to nothing: with every cover of the
+// shipped table ticked (81 covers, most layers absent), the covers whose layers hold nothing add no
+// walk over the drawing. On a site of 400 roofs the import reads each record's type as many times
+// as it does with the covers drawn ticked alone (open space and roofs), give or take less than one
+// walk over the records for all 77 empty covers together.
+TEST_F(DrawingSiteTest, ACoverWithNothingOnItsLayerAddsNoWalkOverTheDrawing) {
+  TSitePlan plan;
+  plan.Polyline(SubcatLayer, Box(0, 0, 300, 200));
+  plan.Text(NumberLayer, 10, 190, "1S");
+  plan.Polyline(SoilLayer, Box(0, 0, 300, 200));
+  plan.Text(LetterLayer, 5, 5, "B");
+  plan.Polyline(LawnLayer, Box(0, 0, 300, 200));
+  for (int roof = 0; roof < 400; ++roof) {
+    const double x = 2 + (roof % 20) * 14, y = 2 + (roof / 20) * 9;
+    plan.Polyline(PavedLayer, Box(x, y, x + 10, y + 6));
+  }
+  std::map<bool, std::uint64_t> reads;  // by every cover ticked
+  for (const bool every : {false, true}) {
+    SCOPED_TRACE(every ? "every cover" : "the covers drawn");
+    std::filesystem::remove(Folder.Path + "Site.pxp");
+    TProject& project = NewProject(plan.Text());
+    project.GroundCoverKeys = every ? "" : "1,2,3,4,";
+    const std::uint64_t before = DxfRecordTypeReads();
+    const std::vector<std::string> log = Import(project);
+    reads[every] = DxfRecordTypeReads() - before;
+    ASSERT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+    project.CloseProject(true);
+  }
+  const std::size_t records = TDxfDrawing::Read(Folder.Path + "Site.dxf").Records.size();
+  EXPECT_LT(reads[true], reads[false] + records) << reads[false] << " and " << reads[true] << " reads of " << records
+                                                 << " records";
 }
 
 // The import flashes each layer it checks for half a second; a new user's project, with every
@@ -490,7 +330,8 @@ TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTake
       {"the soils end 10 ft short, default soil C", {true, 190}, "C", "", {{"1S", 30000}, {"2S", 30000}}, "",
        "used default soil group: C", "0.069 ac used default soil group: C"},
       // Each lot's pieces in the strip have no curve number: the lot is not made, and the status
-      // window names it, the cover and the soil, never telling of the import as a plain success.
+      // window names it, the cover and the soil. No lot made, the import imported nothing: it
+      // fails, never telling of a success.
       {"the soils end 10 ft short, no default soil", {true, 190}, "", "", {}, "", "Missing CN",
        "the ground-cover table gives none for " + std::string(Lawn.Description) + " with no soil group (Subcat 1S not made)"},
   };
@@ -501,8 +342,11 @@ TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTake
     project.DefaultHSG = c.DefaultSoil;
     project.DefaultCover = c.DefaultCover;
     Messages.Lines.clear();
-    const std::vector<std::string> log = Import(project);
-    EXPECT_NE(Lines(log).find("Finalizing drawing\n"), std::string::npos) << Lines(log);
+    std::string failure;
+    const std::vector<std::string> log = Import(project, &failure);
+    const bool skipped = c.Totals.size() < 2;
+    EXPECT_EQ(Lines(log).find("Finalizing drawing\n") == std::string::npos, c.Totals.empty()) << Lines(log);
+    EXPECT_EQ(failure.rfind("Nothing was imported from Site.dxf", 0) == 0, c.Totals.empty()) << failure;
     for (const char* number : {"1S", "2S"}) {
       const auto* subcat = dynamic_cast<const TSubcat*>(project.FindNode(number));
       const auto total = c.Totals.find(number);
@@ -525,8 +369,9 @@ TEST_F(DrawingSiteTest, GroundTheDrawingLeavesWithoutCoverOrSoilIsWarnedOfOrTake
       EXPECT_NE(told.find(c.Logged), std::string::npos) << told;
     }
     // The last line counts the boundaries imported, and what of them was not.
-    const bool skipped = c.Totals.size() < 2;
-    EXPECT_EQ(log.back().find("pieces not imported, each named above") != std::string::npos, skipped) << log.back();
+    if (!c.Totals.empty()) {
+      EXPECT_EQ(log.back().find("pieces not imported, each named above") != std::string::npos, skipped) << log.back();
+    }
     project.CloseProject(true);
   }
 }
@@ -588,7 +433,8 @@ TEST_F(DrawingSiteTest, AMessageNamesThePieceOfTheDrawingNeverALineOfTheImportsO
     TProject& project = NewProject(SiteDrawing({true, 190}));
     project.DefaultHSG = c.DefaultSoil;
     Messages.Lines.clear();
-    const std::vector<std::string> log = Import(project);
+    std::string failure;  // without a default soil no lot takes a piece: nothing is imported
+    const std::vector<std::string> log = Import(project, &failure);
     const std::string told = Lines(log) + Lines(Messages.Texts()) + ReadTestFile(Folder.Path + "Site~Import.log");
     EXPECT_EQ(told.find("~SubAreas.csv"), std::string::npos) << told;
     EXPECT_EQ(told.find("~Subcats.csv"), std::string::npos) << told;
@@ -596,10 +442,12 @@ TEST_F(DrawingSiteTest, AMessageNamesThePieceOfTheDrawingNeverALineOfTheImportsO
     EXPECT_FALSE(std::regex_search(told, std::regex("[Ll]ines? [0-9]"))) << told;
     std::smatch said;
     ASSERT_TRUE(std::regex_search(told, said, c.Said)) << told;
-    // Each piece named is an entity of the drawing the import saved.
-    const std::string saved = ReadTestFile(Folder.Path + "Site.dxf");
-    for (std::size_t k = 1; k < said.size(); ++k)
-      EXPECT_NE(saved.find("\r\n  5\r\n" + said[k].str() + "\r\n"), std::string::npos) << said[k].str();
+    // Each piece named is an entity of the drawing the import saved, or, failed, left open.
+    const TDxfBridge* bridge = InstalledDxfBridge();
+    const TOpenDrawing* open = bridge == nullptr ? nullptr : bridge->Find(Folder.Path + "Site.dxf");
+    const TDxfDrawing saved =
+        open != nullptr ? TDxfDrawing::Parse(open->Drawing.Text(), "open") : TDxfDrawing::Read(Folder.Path + "Site.dxf");
+    for (std::size_t k = 1; k < said.size(); ++k) EXPECT_NE(saved.FindEntity(said[k].str()), nullptr) << said[k].str();
     project.CloseProject(true);
   }
 }

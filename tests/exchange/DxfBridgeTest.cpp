@@ -223,13 +223,21 @@ TEST_F(DxfBridgeTest, UnlabelledAndTwiceLabelledBoundariesAreReported) {
   TDxfAreaWork work(model);
   work.WriteArea("SUBCATS", {{{0, 200}, {100, 200}, {100, 300}, {0, 300}}, {}}, {});
   work.WriteArea("SUBCATS", {{{100, 200}, {200, 200}, {200, 300}, {100, 300}}, {}}, {});
-  for (const char* label : {"3S", "4S"}) {
+  // A third area holds its tag twice (copied, or placed again with a leader): one name, no doubt.
+  work.WriteArea("SUBCATS", {{{200, 200}, {300, 200}, {300, 300}, {200, 300}}, {}}, {});
+  for (const auto& [label, x] : {std::pair{"3S", "150.0"}, {"4S", "150.0"}, {"5S", "240.0"}, {"5S", "260.0"}}) {
     std::vector<std::unique_ptr<TDxfRecord>> records;
     records.push_back(NewDxfRecord("ENTITIES", {{0, "TEXT"}, {8, "SUBCAT-NUMBERS"},
-                                                {10, "150.0"}, {20, "250.0"}, {1, label}}));
+                                                {10, x}, {20, "250.0"}, {1, label}}));
     model.AppendEntity(std::move(records));
   }
-  const auto warnings = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "").Warnings;
+  const TCadBridge::TLabelling labelling = bridge.AssignLabels(drawing, "SUBCAT-NUMBERS", "SUBCATS", "");
+  const auto fifth = std::find_if(labelling.Labelled.begin(), labelling.Labelled.end(),
+                                  [](const auto& area) { return area.Label == "5S"; });
+  ASSERT_NE(fifth, labelling.Labelled.end());
+  EXPECT_NEAR(fifth->Area, 10000, 1e-6);
+  EXPECT_EQ(std::count(labelling.UnusedLabels.begin(), labelling.UnusedLabels.end(), "5S"), 0);
+  const auto& warnings = labelling.Warnings;
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].Text.find("has no label on layer SUBCAT-NUMBERS: its area of 10000.00 square drawing units is left out"),
             std::string::npos)
@@ -256,6 +264,8 @@ TEST_F(DxfBridgeTest, InvalidPolylinesAreFoundByHandleAndFixedWhereTheirEndsMeet
       {"two points", {{0, 0}, {10, 0}, {0, 0}}, true, true, ": fewer than three distinct points"},
       {"crossing itself", {{30, 40}, {10, 10}, {10, 40}, {30, 10}, {30, 40}}, true, true,
        " from 30.00, 40.00: crossing itself"},
+      {"doubling back on one line", {{0, 60}, {50, 60}, {100, 60}, {0, 60}}, true, true,
+       " from 0.00, 60.00: its points lie on one line"},
   };
   std::vector<std::string> ids;
   for (const TCase& c : cases) {
@@ -716,6 +726,131 @@ TEST(DxfAreaWork, EachAttributeOfAManyAttributeBlockLabelsOnItsOwn) {
   EXPECT_EQ(labels.back().Text, "L" + std::to_string(count - 1));
   EXPECT_EQ(labels.back().Position.X, count - 1);
   EXPECT_LE(reads, 20 * drawing.Records.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing of the entities given (each its groups after its type), its header naming the unit.
+TDxfDrawing DrawingOf(int units, const std::vector<std::string>& entities) {
+  std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$INSUNITS\n 70\n" +
+                     std::to_string(units) + "\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  for (const std::string& entity : entities) text += entity;
+  return TDxfDrawing::Parse(text + "  0\nENDSEC\n  0\nEOF\n", "drawn.dxf");
+}
+
+std::string LwPolyline(const std::string& layer, const std::vector<std::pair<double, double>>& points, bool closed) {
+  std::string text = "  0\nLWPOLYLINE\n  8\n" + layer + "\n 90\n" + std::to_string(points.size()) + "\n 70\n" +
+                     (closed ? "1" : "0") + "\n";
+  for (const auto& [x, y] : points) text += " 10\n" + DxfNumber(x) + "\n 20\n" + DxfNumber(y) + "\n";
+  return text;
+}
+
+// The import takes two points as one within 0.005 ft (1.524 mm) whatever the unit it is drawn in:
+// a lot whose last corner stops 0.9 of that short of its first is closed, one 1.1 of it short is
+// not; and a pond of radius 100 ft is drawn with as many chords as keep their sag within it.
+TEST(DxfAreaWork, TheChordToleranceIsFiveThousandthsOfAFootInEveryUnit) {
+  struct TUnit {
+    const char* Name;
+    int Code;
+    double Metres;
+  };
+  for (const TUnit& unit : {TUnit{"feet", 2, 0.3048}, TUnit{"metres", 6, 1}, TUnit{"millimetres", 4, 0.001}}) {
+    SCOPED_TRACE(unit.Name);
+    const double foot = 0.3048 / unit.Metres, chord = 0.005 * foot;  // in the drawing's unit
+    EXPECT_NEAR(TDxfTolerance::ForUnit(unit.Metres).Chord, chord, chord * 1e-12);
+    const double side = 100 * foot, radius = 100 * foot;
+    TDxfDrawing drawing = DrawingOf(
+        unit.Code, {LwPolyline("NEAR", {{0, 0}, {side, 0}, {side, side}, {0, 0.9 * chord}}, false),
+                    LwPolyline("FAR", {{0, 0}, {side, 0}, {side, side}, {0, 1.1 * chord}}, false),
+                    "  0\nCIRCLE\n  8\nPOND\n 10\n0\n 20\n0\n 30\n0\n 40\n" + DxfNumber(radius) + "\n"});
+    TDxfAreaWork work(drawing);
+    std::vector<TDxfAreaFault> faults;
+    EXPECT_EQ(work.LayerAreas("NEAR", &faults).size(), 1u);
+    EXPECT_TRUE(faults.empty());
+    EXPECT_TRUE(work.LayerAreas("FAR", &faults).empty());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].Reason.rfind("not closed", 0), 0u) << faults[0].Reason;
+    const std::vector<TDxfLayerArea> pond = work.LayerAreas("POND");
+    ASSERT_EQ(pond.size(), 1u);
+    // Each chord of an arc of radius r, sagging s, spans 2 acos(1 - s / r).
+    const auto chords = static_cast<std::size_t>(std::ceil(std::numbers::pi / std::acos(1 - 0.005 / 100)));
+    EXPECT_EQ(pond[0].Area.Outer.size(), chords);
+  }
+}
+
+// A lawn hatched as one with twenty-two roofs as islands, the roofs then laid over it on their own
+// layer exactly on the islands: no roof takes any of the lawn, which is left as it stands (the
+// same piece, not one cut and written again). Two of them are an L and a square in its notch,
+// within the L's bounds: each is seen against both islands near it.
+TEST(DxfAreaWork, RoofsLaidOnALawnsIslandsLeaveTheLawnAsItStands) {
+  using TPoints = std::vector<std::pair<double, double>>;
+  std::vector<TPoints> roofs;
+  for (int roof = 0; roof < 20; ++roof) {
+    const double x0 = 20.0 + 50 * roof, x1 = x0 + 30;
+    roofs.push_back({{x0, 50}, {x1, 50}, {x1, 80}, {x0, 80}});
+  }
+  roofs.push_back({{100, 100}, {160, 100}, {160, 130}, {130, 130}, {130, 190}, {100, 190}});  // 3,600 sq ft
+  roofs.push_back({{140, 150}, {155, 150}, {155, 180}, {140, 180}});                          // 450
+  const double roofGroundDrawn = 20 * 900 + 3600 + 450;
+  const auto path = [](const TPoints& points, bool outer) {
+    std::string text = std::string(" 92\n") + (outer ? "3" : "2") + "\n 72\n0\n 73\n1\n 93\n" +
+                       std::to_string(points.size()) + "\n";
+    for (const auto& [x, y] : points) text += " 10\n" + DxfNumber(x) + "\n 20\n" + DxfNumber(y) + "\n";
+    return text + " 97\n0\n";
+  };
+  std::string lawn = "  0\nHATCH\n  5\n1F\n  8\nGRASS\n 10\n0\n 20\n0\n 30\n0\n210\n0\n220\n0\n230\n1\n  2\nSOLID\n"
+                     " 70\n1\n 71\n0\n 91\n" +
+                     std::to_string(1 + roofs.size()) + "\n" + path({{0, 0}, {1100, 0}, {1100, 200}, {0, 200}}, true);
+  std::vector<std::string> entities;
+  for (const TPoints& roof : roofs) {
+    lawn += path(roof, false);
+    entities.push_back(LwPolyline("ROOFS", roof, true));
+  }
+  entities.insert(entities.begin(), lawn + " 75\n0\n 76\n1\n 98\n0\n");
+  TDxfDrawing drawing = DrawingOf(2, entities);
+  TDxfAreaWork(drawing).OverlayLayer("GRASS", "PIECES", "GroundCover=Grass");
+  const std::vector<TDxfLayerArea> laid = TDxfAreaWork(drawing).LayerAreas("PIECES");
+  ASSERT_EQ(laid.size(), 1u);
+  ASSERT_EQ(laid[0].Area.Holes.size(), roofs.size());
+  const std::string lawnPiece = laid[0].Entity.Id();
+  TDxfAreaWork(drawing).OverlayLayer("ROOFS", "PIECES", "GroundCover=Roof");
+  double lawnGround = -1, roofGround = 0;
+  for (const TDxfLayerArea& piece : TDxfAreaWork(drawing).LayerAreas("PIECES")) {
+    double ground = std::abs(DxfRingArea(piece.Area.Outer));
+    for (const TDxfRing& hole : piece.Area.Holes) ground -= std::abs(DxfRingArea(hole));
+    if (piece.Entity.Id() == lawnPiece)
+      lawnGround = ground;
+    else
+      roofGround += ground;
+  }
+  EXPECT_EQ(lawnGround, 220000 - roofGroundDrawn) << "the lawn piece as it stood";
+  EXPECT_EQ(roofGround, roofGroundDrawn);
+}
+
+// An overlay that lays pieces into the drawing asks the drawing window to draw it again, once, and
+// marks it changed; one of a layer with nothing on it asks nothing.
+TEST_F(DxfBridgeTest, AnOverlayThatLaysPiecesRedrawsTheDrawingOnce) {
+  struct TCountingView : TDrawingView {
+    int Shown = 0;
+    void ShowDrawing(const TOpenDrawing&) override { ++Shown; }
+    void RaiseDrawing(const TOpenDrawing&) override {}
+    void BringIntoView(const TOpenDrawing&, const std::vector<std::string>&) override {}
+    void CloseDrawing(const TOpenDrawing&) override {}
+  } view;
+  const std::string drawing = Copy("Watershed2000.dxf");
+  CadOpenDrawing(drawing, false);
+  SetDrawingView(&view);
+  TCadBridge& bridge = GetCadBridge();
+  view.Shown = 0;
+  bridge.OverlayLayer(drawing, "NOTHING-HERE", "SUBAREAS", "GroundCover=None");
+  EXPECT_EQ(view.Shown, 0);
+  EXPECT_FALSE(InstalledDxfBridge()->Find(drawing)->Modified);
+  bridge.OverlayLayer(drawing, "COVER-GRASS", "SUBAREAS", "GroundCover=Grass");
+  EXPECT_EQ(view.Shown, 1);
+  EXPECT_TRUE(InstalledDxfBridge()->Find(drawing)->Modified);
+  SetDrawingView(nullptr);
 }
 
 }  // namespace

@@ -577,6 +577,30 @@ TEST(DxfModel, ADrawingOfEntitiesAloneGetsTheTablesItsNewLayersNeed) {
   EXPECT_EQ(reread.Entities().size(), drawing.Entities().size());
 }
 
+// A drawing whose tables hold no application table gets one, with the program's application in
+// it, before the program's extended data name it: readers that hold to the table refuse the file
+// otherwise.
+TEST(DxfModel, ExtendedDataOfADrawingWithoutAnApplicationTableAreRegistered) {
+  TDxfDrawing drawing = TDxfDrawing::Parse(
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n100\nAcDbSymbolTable\n 70\n1\n"
+      "  0\nLAYER\n  5\n10\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n 70\n0\n 62\n7\n"
+      "  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n20\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+      "  0\nENDSEC\n  0\nEOF\n",
+      "tables.dxf");
+  drawing.Entities().front()->SetTag(DxfTagApplication, "GroundCover", "Roof");
+  drawing.RegisterApplication(DxfTagApplication);
+  drawing.RegisterApplication(DxfTagApplication);
+  const TDxfDrawing reread = TDxfDrawing::Parse(drawing.Text(), "again");
+  std::vector<std::string> applications;
+  for (const auto& record : reread.Records)
+    if (record->Section == "TABLES" && record->Type() == "APPID") applications.push_back(record->Get(2));
+  EXPECT_EQ(applications, (std::vector<std::string>{"ACAD", DxfTagApplication}));
+  EXPECT_EQ(reread.Entities().front()->Tag(DxfTagApplication, "GroundCover"), "Roof");
+  EXPECT_NE(reread.FindLayer("0"), nullptr);
+}
+
 TEST(DxfModel, TextsAreReadWithoutTheirFormatting) {
   struct TCase {
     const char* Type;

@@ -56,7 +56,6 @@ const TReader Readers[] = {
     {"DxfModel.cpp", "DxfInOwnPlane", "POLYLINE"},
     {"DxfModel.cpp", "DxfElevation", "*"},
     {"DxfModel.cpp", "TDxfDrawing::Entities", "*"},
-    {"DxfModel.cpp", "TDxfDrawing::PaperSpaceEntitiesOn", "*"},
     {"DxfModel.cpp", "TDxfDrawing::FindLayerOfKey", "LAYER"},
     {"DxfModel.cpp", "TDxfDrawing::LayersByKey", "LAYER"},
     {"DxfModel.cpp", "TDxfDrawing::WrittenLayer", "LAYER"},
@@ -83,6 +82,7 @@ const TReader Readers[] = {
     {"DxfModel.cpp", "TDxfDrawing::AddTable", nullptr, "the tables the program adds to"},
     {"DxfModel.cpp", "TDxfDrawing::RegisterApplication", nullptr, "the application table the program adds to"},
     {"DxfModel.cpp", "TDxfDrawing::ModelSpaceOwner", nullptr, "the block record the program's entities name"},
+    {"DxfModel.cpp", "TDxfDrawing::ReplaceEntity", nullptr, "the handle of an entity the program writes again"},
     {"DxfBridge.cpp", "TDxfBridge::SetLayerState", nullptr, "a layer's state, which the link sets"},
 };
 

@@ -7,8 +7,8 @@ void TDrawingImportWindow::SetMaximum(int steps) { Form.ProgressBar->setMaximum(
 
 void TDrawingImportWindow::Log(const std::string& message) { Form.Log(message); }
 
-void RunWatershedImport(QWidget* owner, TProject& project, bool quiet) {
-  ImportWatershed(project, quiet, [owner]() -> std::unique_ptr<TDrawingImportStatus> {
+TDrawingImportOutcome RunWatershedImport(QWidget* owner, TProject& project, bool quiet) {
+  return ImportWatershed(project, quiet, [owner]() -> std::unique_ptr<TDrawingImportStatus> {
     return std::make_unique<TDrawingImportWindow>(owner, "Importing sub-areas from drawing");
   });
 }

@@ -27,5 +27,6 @@ private:
   std::string LastStep;
 };
 
-// The watershed import of the project as the main window runs it, with its status window.
-void RunWatershedImport(QWidget* owner, TProject& project, bool quiet);
+// The watershed import of the project as the main window runs it, with its status window; what
+// its drawing import did (ImportWatershed).
+TDrawingImportOutcome RunWatershedImport(QWidget* owner, TProject& project, bool quiet);

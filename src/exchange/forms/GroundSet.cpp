@@ -19,6 +19,7 @@
 
 #include "editors/GroundTable.h"
 #include "exchange/CadBridge.h"
+#include "exchange/DrawingImport.h"
 #include "platform/qt/QtServices.h"
 #include "project/Futils.h"
 #include "project/Project.h"
@@ -40,6 +41,7 @@ const TDynamicStringArray LayerSets{"(none)", "_pre", "_post", "0", "1", "2", "3
 const TDynamicStringArray SoilGroups{"(none)", "A", "B", "C", "D"};
 constexpr const char* NoneText = "(none)";
 constexpr int MaxHatchScale = 10000;  // percent
+constexpr int LayerClashHelp = 9187;   // the drawing import's page of layer errors
 
 QPushButton* NewButton(const char* caption, QWidget* parent) {
   auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -411,6 +413,11 @@ void TGroundSetForm::ApplyTabs() {
   std::string keys;
   try {
     CNframe->GetCheckedKeys(true, keys);
+    // A drawing's roles and ticked covers on one layer would be read wrong by every import.
+    if (Source() == 2)
+      if (const std::string clash = DrawingLayerClash(FTable, DrawingImportCovers(FTable, keys), MyProject->LandUse);
+          !clash.empty())
+        throw Exception(clash, LayerClashHelp);
   } catch (...) {
     CNframe->Grid->setFocus();
     throw;

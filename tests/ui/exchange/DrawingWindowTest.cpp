@@ -12,6 +12,8 @@
 #include "exchange/CadBridge.h"
 #include "exchange/DrawingImport.h"
 #include "exchange/DrawingLink.h"
+#include "exchange/DxfAreas.h"
+#include "exchange/DxfBridge.h"
 #include "exchange/forms/DrawingWindow.h"
 #include "platform/TestFiles.h"
 #include "project/ExchangeServices.h"
@@ -364,8 +366,13 @@ TEST_F(DrawingWindowTest, ChangesBetweenTwoPaintsMakeTheShapesOnce) {
   const std::size_t before = drawing.Drawing.LayerPasses();
   for (int change = 0; change < 20; ++change) window->ShowDrawing(drawing);
   EXPECT_EQ(drawing.Drawing.LayerPasses(), before) << "shapes made before they are painted";
-  window->grab();
+  const QImage unchanged = window->grab().toImage();
   EXPECT_LE(drawing.Drawing.LayerPasses() - before, 2u) << "a pass for the shapes and one for the paint";
+  // What a change adds is what the next paint shows.
+  TDxfAreaWork(InstalledDxfBridge()->Find(drawing.Path)->Drawing)
+      .WriteArea("SUBCATS", {{{20, 20}, {180, 20}, {180, 80}, {20, 80}}, {}}, {});
+  window->ShowDrawing(drawing);
+  EXPECT_NE(window->grab().toImage(), unchanged) << "the square drawn";
 }
 
 // The drawing window goes with its project: closing the project closes its linked drawing, and
@@ -438,6 +445,11 @@ TEST_F(DrawingWindowTest, AnAreasLabelIsDrawnInItsOwnGroundNotOverItsIsland) {
   EXPECT_NEAR(centre.y(), 50, 1);
   EXPECT_FALSE(QRectF(30, 20, 60, 60).contains(centre));
   KeepPicture(*drawing, "LabelBesideIsland.png");
+  // The labels are painted: the window differs from itself with their layer turned off.
+  const QImage labelled = drawing->grab().toImage();
+  GetCadBridge().SetLayerState(drawing->Drawing()->Path, "SUBAREAS-TEXT", false, false);
+  drawing->ShowDrawing(*drawing->Drawing());
+  EXPECT_NE(drawing->grab().toImage(), labelled) << "the labels were painted";
   Messages.Answer(mrNo);
   EXPECT_TRUE(CloseLinkedDrawings());
 }

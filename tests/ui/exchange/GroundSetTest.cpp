@@ -325,6 +325,28 @@ TEST_F(GroundSetTest, OverridesAreEditedByDoubleClickClearedAndSaved) {
   EXPECT_THAT(MessageTexts(), ElementsAre("No manual overrides present."));
 }
 
+// A result row given a ticked cover's layer, picked from the drawing's list by mistake, would have
+// the import empty the roofs' layer and read its pieces back as roof: OK refuses it, naming the
+// layer and both rows, and the dialog stays open with the project as it was.
+TEST_F(GroundSetTest, ARoleRowGivenACoversLayerIsRefusedAtOK) {
+  TProject& project = OpenWatershed();
+  const TGroundList before = project.GroundCoverEntries;
+  auto dialog = Dialog(project);
+  const int row = RowOf(*dialog, "R5");
+  dialog->CNframe->Grid->setCurrentCell(row, 1);
+  WhenModal<TGroundOverrideForm>([&](TGroundOverrideForm& edit) {
+    edit.LayerName->Field->setEditText("COVER-PAVEMENT");
+    edit.btnOK->click();
+  });
+  emit dialog->CNframe->Grid->cellDoubleClicked(row, 1);
+  dialog->btnOKClick();
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_TRUE(Shown("Layer COVER-PAVEMENT is given to the row Subareas (code R5) and to the ticked cover 91 Pavement"))
+      << Messages.Texts();
+  EXPECT_EQ(dialog->PageControl->currentWidget(), dialog->CoversPage);
+  EXPECT_TRUE(project.GroundCoverEntries == before);
+}
+
 // A colour or drawing order typed that is no whole number is refused while the dialog stays open:
 // stored, it would make a project that cannot be read back.
 TEST_F(GroundSetTest, AColourOrOrderThatIsNoWholeNumberIsRefused) {
