@@ -202,12 +202,13 @@ void TSubAreaImport::CheckLine(int lineNumber) {
       throw EcsvError("Invalid " + std::string(column->Heading) + " value:  " + cell + " (" +
                       (column->Positive ? std::string("above 0") : RangeText(*column->Quantity)) + ")");
   }
-  // A curve number of 1 or less is none (0.98 written for 98, or 0): taken as a blank, it was
-  // replaced from the ground-cover table and the written value vanished without a word.
+  // A curve number above 0 and no more than 1 is none (0.98 written for 98): taken as a blank, it
+  // was replaced from the ground-cover table and the written value vanished without a word. A CN of
+  // 0 is the sub-area export's own "none", read as the blank it stands for.
   if (const std::string cn = Cell(Columns.CN);
-      !cn.empty() && Project.RunoffMethod != TRunoffMethod::Rational && !(line.CN > 1))
+      !cn.empty() && Project.RunoffMethod != TRunoffMethod::Rational && line.CN > 0 && !(line.CN > 1))
     throw EcsvError("Invalid CN value:  " + cn +
-                    " (above 1: a curve number of 1 or less is none; a blank cell takes the ground-cover table's)");
+                    " (above 1: a blank cell or 0 takes the ground-cover table's)");
   if (number.empty()) {
     if (!Options.NumberRequired) return;
     const std::string under = Row.UnderText();

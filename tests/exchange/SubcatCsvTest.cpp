@@ -215,11 +215,14 @@ TEST_F(SubcatCsvTest, SubAreaLines) {
       {"a blank CN the ground-cover table gives", "9S,,1,1,,,64B,,2,",
        "Line 2: the cover of 64B from the ground-cover table; CN 60 from the ground-cover table for 64B",
        "Woods, Fair, HSG B/60/"},
-      // A written CN of 1 or less is none: the user's value is refused, never replaced unsaid.
+      // A written CN above 0 and no more than 1 is none: the user's value is refused, never replaced
+      // unsaid; 0, the sub-area export's own blank, takes the table's CN as a blank does.
       {"a CN written as a fraction where the ground-cover table gives one", "9S,,1,1,,,64B,0.98,2,",
-       "Skipped Line 2 Node 9S : Invalid CN value:  0.98 (above 1: a curve number of 1 or less is none; a blank "
-       "cell takes the ground-cover table's)", "-"},
-      {"a CN of 0 where the ground-cover table gives one", "9S,,1,1,,,64B,0,2,", "Invalid CN value:  0 (above 1", "-"},
+       "Skipped Line 2 Node 9S : Invalid CN value:  0.98 (above 1: a blank cell or 0 takes the ground-cover "
+       "table's)", "-"},
+      {"a CN of 0 where the ground-cover table gives one", "9S,,1,1,,,64B,0,2,",
+       "Line 2: the cover of 64B from the ground-cover table; CN 60 from the ground-cover table for 64B",
+       "Woods, Fair, HSG B/60/"},
       {"a CN of 1 of a cover the table does not know", "9S,,1,1,Moonscape,B,,1,2,", "Invalid CN value:  1 (above 1", "-"},
       {"a blank CN of a cover the table does not know", "9S,,1,1,Moonscape,B,,,2,",
        "Skipped Line 2 Node 9S : Missing CN: the CN cell is blank, and the ground-cover table gives none for "
