@@ -574,7 +574,9 @@ void ReplaceProjectFile(const std::string& projectFile, const std::string& refus
   RefuseUnlessAllOwn(ProjectFiles(projectFile));
   // Held while the new file takes its name, so that no copy of the program opens it meanwhile.
   std::exception_ptr failed;
-  const bool held = WhileHeld(projectFile, [&](const TEntryIdentity&) {
+  bool replaced = false;
+  const bool held = WhileHeld(projectFile, [&](const TEntryIdentity& identity) {
+    replaced = identity.Known;
     try {
       write();
     } catch (...) {
@@ -584,8 +586,9 @@ void ReplaceProjectFile(const std::string& projectFile, const std::string& refus
   });
   if (failed) std::rethrow_exception(failed);
   if (!held) throw Exception(refusal + ": " + projectFile + " is open in Pluvexis or cannot be written");
-  // The project replaced had its exports beside it; the new one starts without any.
-  DeleteSideFiles(projectFile, true);
+  // The project replaced had its exports beside it; the new one starts without any. Where no
+  // project stood, the files under its name are nobody's exports this program can prove.
+  if (replaced) DeleteSideFiles(projectFile, true);
 }
 
 void RefuseReplacingUnsavedWork(const std::string& projectFile, const std::string& refusal) {
@@ -612,6 +615,12 @@ void RenameSideFiles(const std::string& oldFile, const std::string& newFile) {
 
 void RenameProjectFiles(const std::string& oldFile, const std::string& newFile) {
   if (SameFile(oldFile, newFile)) return;
+  // Names differing only in the extension's case share their side files' names: those stay the
+  // moved project's as they are, and a project standing under the other name would take them.
+  const bool sideFilesShared =
+      ExtractFilePath(oldFile) + ProjectStem(oldFile) == ExtractFilePath(newFile) + ProjectStem(newFile);
+  if (sideFilesShared && IsFileOrLink(newFile))
+    throw Exception("Cannot move " + oldFile + " to " + newFile + ": the project there has the same side files");
   RefuseUnlessAllOwn(ProjectFiles(oldFile));
   // A project the user chose to replace goes only as the moved file takes its name.
   ReplaceProjectFile(newFile, "Cannot move " + oldFile + " to " + newFile,
@@ -620,5 +629,5 @@ void RenameProjectFiles(const std::string& oldFile, const std::string& newFile) 
     const std::string oldBackup = BesideBackupFileName(oldFile, number);
     if (IsFileOrLink(oldBackup)) MoveOrRaise(oldBackup, BesideBackupFileName(newFile, number));
   }
-  RenameSideFiles(oldFile, newFile);
+  if (!sideFilesShared) RenameSideFiles(oldFile, newFile);
 }

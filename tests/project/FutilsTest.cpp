@@ -660,6 +660,23 @@ TEST(Futils, ARenameOntoAProjectThatFailsLeavesThatProject) {
       << "the replaced project's table went, the moved one's took its place";
 }
 
+// A rename that changes only the extension's case keeps every side file: they already carry the
+// new name, and the user's own among them (A~notes.txt) is no export of a project replaced.
+TEST(Futils, ARenameOfTheExtensionsCaseKeepsEverySideFile) {
+  TProjectFolder project;
+  const std::vector<std::string> before = FolderEntries(project.Folder.Path);
+  const std::string target = project.Folder.Path + "A.PXP";
+  RenameProjectFiles(project.Project, target);
+  std::vector<std::string> expected = before;
+  std::replace(expected.begin(), expected.end(), std::string("A.pxp"), std::string("A.PXP"));
+  std::replace(expected.begin(), expected.end(), std::string("A.pxp.bku"), std::string("A.PXP.bku"));
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> after = FolderEntries(project.Folder.Path);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(ReadTestFile(project.Folder.Path + "A~AllNodes.csv"), "A~AllNodes.csv");
+}
+
 TEST(Futils, RenameFailureNamesBothFiles) {
   TempStoreFolder folder;
   const std::string old = folder.Path + "Gone.pxp";
